@@ -1,0 +1,68 @@
+#!/bin/sh
+# Installs what is missing, builds, and runs the program or its tests.
+#   ./build.sh run      build and start the program
+#   ./build.sh test     build and run every test, then again under ASan/UBSan,
+#                       then the fuzz targets for a bounded time
+#   ./build.sh bench    build and run the benchmarks
+#   ./build.sh build    build only
+set -eu
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev python3 openssl
+  libcurl4-openssl-dev libzbar-dev libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev
+  libzxing-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
+  iproute2 util-linux"
+
+deps() {
+  missing=""
+  for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+  done
+  [ -z "$missing" ] && return 0
+  echo "installing:$missing"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "run as root (or install these Debian packages):$missing" >&2
+    exit 1
+  fi
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+}
+
+build() {  # build DIR [cmake options...]
+  dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+run_tests() {  # run_tests DIR
+  (cd "$1" && ctest --output-on-failure -j "$JOBS" --timeout 300)
+}
+
+fuzz() {
+  build "$ROOT/build/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DTIEBA_FUZZ=ON -DTIEBA_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  for f in "$ROOT"/build/fuzz/*_fuzz; do
+    [ -x "$f" ] || continue
+    corpus="$ROOT/build/fuzz/corpus-$(basename "$f")"
+    mkdir -p "$corpus"
+    "$f" -max_total_time="${FUZZ_SECONDS:-60}" -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
+  done
+}
+
+case "${1:-}" in
+  build) deps; build "$ROOT/build/release" ;;
+  run) deps; build "$ROOT/build/app" -DTIEBA_TESTS=OFF; exec "$ROOT/build/app/tieba_cai" ;;
+  test)
+    deps
+    build "$ROOT/build/release"
+    run_tests "$ROOT/build/release"
+    build "$ROOT/build/asan" -DTIEBA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$ROOT/build/asan"
+    fuzz
+    ;;
+  bench) deps; build "$ROOT/build/release"; "$ROOT/build/release/tieba_bench" ;;
+  fuzz) deps; fuzz ;;
+  *) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+esac

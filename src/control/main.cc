@@ -1,0 +1,15 @@
+// tieba_cai: collects WeChat group-invitation QR codes from a forum.
+#include "control/tieba_cai.h"
+#include "platform/interrupt.h"
+
+int main() {
+  tieba::install_interrupt_handler();
+  auto http = tieba::make_curl_http();
+  auto console = tieba::make_system_console();
+  auto clock = tieba::make_system_clock();
+  auto sleeper = tieba::make_system_sleeper();
+  auto browser = tieba::make_system_browser();
+  auto random = tieba::make_system_random();
+  tieba::Platform platform{*http, *console, *clock, *sleeper, *browser, *random, "."};
+  return tieba::run_program(platform);
+}

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "control/settings.h"
+#include "control/tieba_cai.h"
+#include "testing/fakes.h"
+#include "testing/forum_pages.h"
+
+namespace tieba {
+namespace {
+
+using testing::FakePlatform;
+
+const std::string kBanner = "\n#################################\n软件问题反馈QQ：" +
+                            std::string(support_qq) + "\n\n";
+const std::string kPrompts =
+    "输入贴吧名，不带吧字（如：微信公众号互粉）：输入采集多少页帖子，推荐2-5：";
+const std::string kClosing =
+    "等待5秒继续采集下一个贴吧！\n"
+    "已经完成一个贴吧的微信群二维码采集！\n"
+    "采集的二维码请在软件运行目录下的文件夹查看！\n";
+
+struct Run {
+  explicit Run(std::vector<std::string> answers) : fake({2026, 12, 18}, std::move(answers)) {
+    fake.http.serve(notice_url, "1.0\nhttps://example.invalid/\n更新\n0");
+  }
+  int go() { return run_program(fake.platform); }
+  FakePlatform fake;
+};
+
+TEST(PromptLoop, EmptyAnswersAndBadCountsAskAgain) {
+  Run run({"", "2", "互粉", "", "互粉", "2.5", "互粉", "two", "互粉", "   "});
+  EXPECT_EQ(run.go(), 0);  // end of input
+  const std::string again = "认真一点，把这两个数填一下！\n";
+  const std::string not_whole = "页数要填整数，请重新输入！\n";
+  EXPECT_EQ(run.fake.console.out, kBanner + kPrompts + again + kBanner + kPrompts + again +
+                                      kBanner + kPrompts + not_whole + kBanner + kPrompts +
+                                      not_whole + kBanner + kPrompts + not_whole + kBanner +
+                                      "输入贴吧名，不带吧字（如：微信公众号互粉）：");
+  EXPECT_EQ(run.fake.console.err, "");
+  EXPECT_EQ(run.fake.http.requests.size(), 1u);  // the notice only
+}
+
+TEST(PromptLoop, HandsTheNameUnchangedAndTheCountConvertedToTheWalk) {
+  Run run({"  ", " \uff12 ", "a", "0", "b", "-3"});
+  const std::string blanks = "https://tieba.baidu.com/f?kw=%20%20&ie=utf-8&pn=";
+  run.fake.http.serve(blanks + "0", testing::list_page({}) + "<p>");
+  EXPECT_EQ(run.go(), 0);
+  EXPECT_EQ(run.fake.console.out, kBanner + kPrompts + "\n!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n"
+                                  "触发人机验证或者IP被封禁！，采集下一个贴吧请等待几分钟或者"
+                                  "切换自己IP地址！\n!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n\n" +
+                                      kClosing + kBanner + kPrompts + kClosing + kBanner +
+                                      kPrompts + kClosing + kBanner +
+                                      "输入贴吧名，不带吧字（如：微信公众号互粉）：");
+  ASSERT_EQ(run.fake.http.requests.size(), 2u);
+  EXPECT_EQ(run.fake.http.requests[1].url, blanks + "0");
+}
+
+TEST(Entry, AFailedListPageEndsWithOneLineOnStandardErrorAndStatusOne) {
+  Run run({"互粉", "1"});
+  EXPECT_EQ(run.go(), 1);
+  EXPECT_EQ(run.fake.console.err,
+            "错误：https://tieba.baidu.com/f?kw=%E4%BA%92%E7%B2%89&ie=utf-8&pn=0"
+            "（Couldn't connect to server）\n");
+  EXPECT_EQ(run.fake.console.out, kBanner + kPrompts);
+}
+
+TEST(Entry, AnInterruptOutsideAThreadEndsQuietlyWithStatus130) {
+  Run run({"互粉", "1"});
+  run.fake.http.on_get = [](const std::string& url) {
+    if (url != notice_url) throw Interrupted{};
+  };
+  EXPECT_EQ(run.go(), 130);
+  EXPECT_EQ(run.fake.console.err, "");
+  EXPECT_EQ(run.fake.console.out, kBanner + kPrompts);
+}
+
+TEST(Collector, TakesTheRunDateAtConstruction) {
+  FakePlatform fake({2027, 1, 5});
+  tieba_cai collector(fake.platform);
+  fake.clock.date = {2027, 1, 6};
+  EXPECT_EQ(collector.time1, "2027-01-05");
+  EXPECT_EQ(collector.banben, "1.0");
+}
+
+}  // namespace
+}  // namespace tieba

@@ -1,0 +1,40 @@
+// The collector: the run-wide constants and the program's four operations.
+#pragma once
+
+#include <string>
+
+#include "platform/http.h"
+#include "platform/platform.h"
+
+namespace tieba {
+
+class tieba_cai {
+ public:
+  explicit tieba_cai(Platform& platform);
+
+  const Headers headers;     // the browser User-Agent, sent with forum pages
+  const std::string time1;   // the run date, "%Y-%m-%d"; names the archive folder
+  const std::string banben;  // the program's version
+
+  // The prompt loop; leaves only by an exception (EndProgram at end of input).
+  void main_tieba();
+  // The start-up notice check; throws EndProgram{0} after a forced update.
+  void bbgx();
+  // Walks the first `yeshu` list pages of forum `kw`.
+  void ba_content(const std::string& kw, long long yeshu);
+  // Downloads and screens one picture, archiving it when it carries a group
+  // invitation; returns the picture's file name.
+  std::string get_img(const std::string& img_url, const std::string& tail_info);
+
+ private:
+  void walk_page(const std::string& kw, long long ye, bool& blocked);
+  void walk_thread(const std::string& block);
+  void picture_step(const std::string& jpg_url, const std::string& tail_info);
+
+  Platform& platform_;
+};
+
+// The start-up order under its catch-all; returns the exit status.
+int run_program(Platform& platform);
+
+}  // namespace tieba

@@ -1,0 +1,38 @@
+#include <errno.h>
+#include <time.h>
+
+#include "platform/clock.h"
+#include "platform/interrupt.h"
+
+namespace tieba {
+namespace {
+
+class PosixClock : public Clock {
+ public:
+  Date today() override {
+    time_t now = time(nullptr);
+    tm local = {};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  }
+};
+
+class PosixSleeper : public Sleeper {
+ public:
+  // A console interrupt cuts the pause short (nanosleep returns EINTR).
+  void sleep_seconds(int seconds) override {
+    timespec left = {seconds, 0};
+    for (;;) {
+      throw_if_interrupted();
+      if (nanosleep(&left, &left) == 0) return;
+      if (errno != EINTR) return;
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Clock> make_system_clock() { return std::make_unique<PosixClock>(); }
+std::unique_ptr<Sleeper> make_system_sleeper() { return std::make_unique<PosixSleeper>(); }
+
+}  // namespace tieba

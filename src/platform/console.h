@@ -1,0 +1,30 @@
+// Console line input and output of UTF-8 text.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tieba {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Writes text to standard output as it stands (no line end added).
+  virtual void write(std::string_view text) = 0;
+  // One line of standard error.
+  virtual void error_line(std::string_view text) = 0;
+  // Reads one line without its line end ("\n" or "\r\n"); nullopt at end of
+  // input. Throws Interrupted on a console interrupt.
+  virtual std::optional<std::string> read_line() = 0;
+
+  void line(std::string_view text) {
+    write(text);
+    write("\n");
+  }
+};
+
+std::unique_ptr<Console> make_system_console();
+
+}  // namespace tieba

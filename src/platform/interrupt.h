@@ -1,0 +1,17 @@
+// Console interrupts (Ctrl-C). The handler only records the interrupt; the
+// program notices it at its waiting points (transfers, pauses, prompts) and
+// throws Interrupted there. A second interrupt within 2 seconds of the
+// first ends the program at once with status 130.
+#pragma once
+
+namespace tieba {
+
+void install_interrupt_handler();
+
+// Records an interrupt as the handler does; for the handler and for tests.
+void note_interrupt();
+
+// Throws Interrupted, and clears it, when an interrupt is pending.
+void throw_if_interrupted();
+
+}  // namespace tieba

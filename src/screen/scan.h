@@ -1,0 +1,14 @@
+// Barcode scan of a greyscale raster with ZBar in its default configuration.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "screen/decode.h"
+
+namespace tieba {
+
+// The data bytes of every symbol found, in ZBar's order.
+std::vector<std::string> scan_symbols(const GreyImage& image);
+
+}  // namespace tieba

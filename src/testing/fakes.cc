@@ -1,0 +1,68 @@
+#include "testing/fakes.h"
+
+#include <random>
+
+namespace tieba::testing {
+
+FakeConsole::FakeConsole(std::vector<std::string> in) : inputs(in.begin(), in.end()) {}
+
+void FakeConsole::write(std::string_view text) {
+  out += text;
+  transcript += text;
+}
+
+void FakeConsole::error_line(std::string_view text) {
+  err += text;
+  err += "\n";
+}
+
+std::optional<std::string> FakeConsole::read_line() {
+  if (inputs.empty()) return std::nullopt;
+  std::string line = std::move(inputs.front());
+  inputs.pop_front();
+  return line;
+}
+
+void RecordingSleeper::sleep_seconds(int seconds) {
+  pauses.push_back(seconds);
+  if (transcript_) transcript_->transcript += "<pause " + std::to_string(seconds) + ">\n";
+  if (on_sleep) on_sleep();
+}
+
+bool FakeBrowser::open(const std::string& url) {
+  opened.push_back(url);
+  return true;
+}
+
+HttpReply FakeHttp::get(const std::string& url, const HttpOptions& options) {
+  requests.push_back({url, options});
+  if (on_get) on_get(url);
+  auto it = replies.find(url);
+  if (it == replies.end()) throw HttpError(url, "Couldn't connect to server");
+  return it->second;
+}
+
+void FakeHttp::serve(const std::string& url, std::string body, long status) {
+  replies[url] = HttpReply{status, std::move(body), "utf-8"};
+}
+
+TempDir::TempDir() {
+  std::random_device rd;
+  auto base = std::filesystem::temp_directory_path();
+  do {
+    path_ = base / ("tieba_test_" + std::to_string(rd()) + std::to_string(rd()));
+  } while (!std::filesystem::create_directory(path_));
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+FakePlatform::FakePlatform(Date today, std::vector<std::string> inputs)
+    : console(std::move(inputs)),
+      clock(today),
+      sleeper(&console),
+      platform{http, console, clock, sleeper, browser, random, dir.path()} {}
+
+}  // namespace tieba::testing

@@ -1,0 +1,158 @@
+#!/usr/bin/python3
+"""A local HTTP and HTTPS server for tests, on 127.0.0.1.
+
+  fixture_server.py ROUTES LOG CERT KEY
+
+The server ends when its standard input reaches end of file (the test that
+started it closed it, or died). ROUTES is a JSON list of routes whose strings (target, body, header names and
+values) are base64. Both ports are printed as one JSON line on standard output
+once the server listens. Every request is appended to LOG as one JSON line of
+base64 strings before it is answered: {"tls", "host", "target", "headers"}.
+"""
+
+import base64
+import json
+import select
+import socket
+import ssl
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+NOT_FOUND = (b"<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head>"
+             b"<body><h1>404 Not Found</h1></body></html>\n")
+STALL_LIMIT_S = 300
+
+
+def unb64(text):
+    return base64.b64decode(text)
+
+
+def b64(data):
+    return base64.b64encode(data).decode("ascii")
+
+
+def load_routes(path):
+    with open(path, encoding="ascii") as f:
+        routes = {}
+        for r in json.load(f):
+            route = {
+                "status": r["status"],
+                "body": unb64(r["body"]),
+                "headers": [(unb64(k).decode("latin-1"), unb64(v).decode("latin-1"))
+                            for k, v in r["headers"]],
+                "delay_s": r["delay_ms"] / 1000,
+                "stall": r["stall"],
+            }
+            routes[unb64(r["target"])] = route
+        return routes
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    timeout = STALL_LIMIT_S
+
+    def setup(self):
+        super().setup()
+        if self.server.tls:
+            self.request.do_handshake()
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        self.record()
+        route = self.server.routes.get(self.path.encode("latin-1"))
+        if route is None:
+            route = {"status": 404, "body": NOT_FOUND, "delay_s": 0, "stall": False,
+                     "headers": [("Content-Type", "text/html; charset=utf-8")]}
+        if route["delay_s"] > 0:
+            time.sleep(route["delay_s"])
+        self.answer(route)
+
+    def record(self):
+        line = json.dumps({
+            "tls": self.server.tls,
+            "host": b64(self.headers.get("Host", "").encode("latin-1")),
+            "target": b64(self.path.encode("latin-1")),
+            "headers": [[b64(k.encode("latin-1")), b64(v.encode("latin-1"))]
+                        for k, v in self.headers.items()],
+        })
+        with self.server.log_lock:
+            self.server.log.write(line + "\n")
+            self.server.log.flush()
+
+    def answer(self, route):
+        body = route["body"]
+        names = {k.lower() for k, _ in route["headers"]}
+        chunked = "transfer-encoding" in names or (route["stall"] and not body)
+        self.send_response(route["status"])
+        for k, v in route["headers"]:
+            self.send_header(k, v)
+        if route["stall"] and "transfer-encoding" not in names and not body:
+            self.send_header("Transfer-Encoding", "chunked")
+        elif not chunked and "content-length" not in names:
+            self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if route["stall"]:
+            self.wfile.flush()
+            self.wait_for_close()
+        elif chunked:
+            self.send_chunked(body)
+        else:
+            self.wfile.write(body)
+        if "content-length" in names:
+            self.close_connection = True  # the given length may not match the body
+
+    def send_chunked(self, body):
+        step = 16384
+        for i in range(0, len(body), step):
+            part = body[i:i + step]
+            self.wfile.write(b"%x\r\n%s\r\n" % (len(part), part))
+        self.wfile.write(b"0\r\n\r\n")
+
+    def wait_for_close(self):
+        deadline = time.monotonic() + STALL_LIMIT_S
+        self.close_connection = True
+        while time.monotonic() < deadline:
+            readable, _, _ = select.select([self.connection], [], [], 1)
+            if readable and not self.connection.recv(4096):
+                return
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, routes, log, log_lock, tls_context=None):
+        super().__init__(("127.0.0.1", 0), Handler)
+        self.routes = routes
+        self.log = log
+        self.log_lock = log_lock
+        self.tls = tls_context is not None
+        if self.tls:
+            self.socket = tls_context.wrap_socket(self.socket, server_side=True,
+                                                  do_handshake_on_connect=False)
+
+    def handle_error(self, request, client_address):
+        pass  # clients that give up or refuse the certificate are expected
+
+
+def main():
+    routes_path, log_path, cert, key = sys.argv[1:5]
+    routes = load_routes(routes_path)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    log = open(log_path, "a", encoding="ascii")
+    lock = threading.Lock()
+    servers = [Server(routes, log, lock, context), Server(routes, log, lock)]
+    for s in servers:
+        threading.Thread(target=s.serve_forever, daemon=True).start()
+    ports = {"https": servers[0].server_address[1], "http": servers[1].server_address[1]}
+    sys.stdout.write(json.dumps(ports) + "\n")
+    sys.stdout.flush()
+    sys.stdin.buffer.read()
+
+
+if __name__ == "__main__":
+    main()

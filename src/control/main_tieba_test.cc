@@ -19,8 +19,8 @@ const std::string kClosing =
     "已经完成一个贴吧的微信群二维码采集！\n"
     "采集的二维码请在软件运行目录下的文件夹查看！\n";
 
-struct Run {
-  explicit Run(std::vector<std::string> answers) : fake({2026, 12, 18}, std::move(answers)) {
+struct Session {
+  explicit Session(std::vector<std::string> answers) : fake({2026, 12, 18}, std::move(answers)) {
     fake.http.serve(notice_url, "1.0\nhttps://example.invalid/\n更新\n0");
   }
   int go() { return run_program(fake.platform); }
@@ -28,7 +28,7 @@ struct Run {
 };
 
 TEST(PromptLoop, EmptyAnswersAndBadCountsAskAgain) {
-  Run run({"", "2", "互粉", "", "互粉", "2.5", "互粉", "two", "互粉", "   "});
+  Session run({"", "2", "互粉", "", "互粉", "2.5", "互粉", "two", "互粉", "   "});
   EXPECT_EQ(run.go(), 0);  // end of input
   const std::string again = "认真一点，把这两个数填一下！\n";
   const std::string not_whole = "页数要填整数，请重新输入！\n";
@@ -41,7 +41,7 @@ TEST(PromptLoop, EmptyAnswersAndBadCountsAskAgain) {
 }
 
 TEST(PromptLoop, HandsTheNameUnchangedAndTheCountConvertedToTheWalk) {
-  Run run({"  ", " \uff12 ", "a", "0", "b", "-3"});
+  Session run({"  ", " \uff12 ", "a", "0", "b", "-3"});
   const std::string blanks = "https://tieba.baidu.com/f?kw=%20%20&ie=utf-8&pn=";
   run.fake.http.serve(blanks + "0", testing::list_page({}) + "<p>");
   EXPECT_EQ(run.go(), 0);
@@ -56,7 +56,7 @@ TEST(PromptLoop, HandsTheNameUnchangedAndTheCountConvertedToTheWalk) {
 }
 
 TEST(Entry, AFailedListPageEndsWithOneLineOnStandardErrorAndStatusOne) {
-  Run run({"互粉", "1"});
+  Session run({"互粉", "1"});
   EXPECT_EQ(run.go(), 1);
   EXPECT_EQ(run.fake.console.err,
             "错误：https://tieba.baidu.com/f?kw=%E4%BA%92%E7%B2%89&ie=utf-8&pn=0"
@@ -65,7 +65,7 @@ TEST(Entry, AFailedListPageEndsWithOneLineOnStandardErrorAndStatusOne) {
 }
 
 TEST(Entry, AnInterruptOutsideAThreadEndsQuietlyWithStatus130) {
-  Run run({"互粉", "1"});
+  Session run({"互粉", "1"});
   run.fake.http.on_get = [](const std::string& url) {
     if (url != notice_url) throw Interrupted{};
   };

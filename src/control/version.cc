@@ -24,8 +24,9 @@ std::optional<std::string> parse_group(std::string_view digits) {
 std::strong_ordering compare_numbers(const std::string& a, const std::string& b) {
   if (auto by_length = a.size() <=> b.size(); by_length != 0) return by_length;
   int c = a.compare(b);
-  return c < 0 ? std::strong_ordering::less
-               : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+  return c < 0   ? std::strong_ordering::less
+         : c > 0 ? std::strong_ordering::greater
+                 : std::strong_ordering::equal;
 }
 
 }  // namespace

@@ -19,9 +19,11 @@ TEST(VersionTest, ReadsDigitGroupsWithBlanksAround) {
 }
 
 TEST(VersionTest, RejectsAnythingElse) {
-  for (std::string_view text : {"", " ", "1.", ".1", "1..0", "v1.1", "1.0a", "1 .0", "1,0", "+1",
-                                "-1", "1.0\r", "1.0\n", "\xEF\xBB\xBF" "1.0", "<html>",
-                                "\xef\xbc\x91.0" /* fullwidth 1 */}) {
+  for (std::string_view text :
+       {"", " ", "1.", ".1", "1..0", "v1.1", "1.0a", "1 .0", "1,0", "+1", "-1", "1.0\r", "1.0\n",
+        "\xEF\xBB\xBF"
+        "1.0",
+        "<html>", "\xef\xbc\x91.0" /* fullwidth 1 */}) {
     EXPECT_FALSE(Version::parse(text)) << '"' << text << '"';
   }
 }

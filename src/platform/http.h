@@ -14,18 +14,18 @@ namespace tieba {
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpOptions {
-  Headers headers;                 // sent in addition to the client's defaults
+  Headers headers{};  // sent in addition to the client's defaults
   long connect_timeout_ms = 30000;
-  long stall_timeout_s = 60;       // ends a transfer that receives nothing this long
-  long total_timeout_ms = 0;       // bounds the whole transfer; 0 for none
+  long stall_timeout_s = 60;                     // ends a transfer that receives nothing this long
+  long total_timeout_ms = 0;                     // bounds the whole transfer; 0 for none
   std::size_t max_body = std::size_t{64} << 20;  // a longer (decoded) body fails
   bool accept_compressed = true;
 };
 
 struct HttpReply {
   long status = 0;
-  std::string body;     // bytes as received, content-decoded
-  std::string charset;  // as the Content-Type declares it, lower case; may be empty
+  std::string body{};     // bytes as received, content-decoded
+  std::string charset{};  // as the Content-Type declares it, lower case; may be empty
 };
 
 // A fetch that failed: no connection, failed lookup, bad certificate,
@@ -49,8 +49,8 @@ class Http {
 };
 
 struct CurlSettings {
-  std::string ca_bundle;                // empty: the system's trusted roots
-  std::vector<std::string> connect_to;  // libcurl CONNECT_TO entries, for tests
+  std::string ca_bundle{};                // empty: the system's trusted roots
+  std::vector<std::string> connect_to{};  // libcurl CONNECT_TO entries, for tests
 };
 
 std::unique_ptr<Http> make_curl_http(const CurlSettings& settings = {});

@@ -132,17 +132,19 @@ struct FixtureServer::Impl {
   fs::path log() const { return dir / "requests.log"; }
 };
 
-FixtureServer::FixtureServer(std::vector<Route> routes, Certificate cert)
+FixtureServer::FixtureServer(std::vector<Route> routes, Certificate cert, int https_port,
+                             int http_port)
     : impl_(std::make_unique<Impl>()) {
   write_file(impl_->dir / "routes.json", routes_json(routes));
   write_file(impl_->log(), "");
   std::string prefix = cert == Certificate::trusted ? "" : "untrusted-";
   std::string certs = TIEBA_TESTDATA_DIR "/" + prefix;
   Pipe in = make_pipe(), out = make_pipe();
-  impl_->pid = spawn({"/usr/bin/python3", "-I", TIEBA_SOURCE_DIR "/src/testing/fixture_server.py",
-                      (impl_->dir / "routes.json").string(), impl_->log().string(),
-                      certs + "server.pem", certs + "server.key"},
-                     in, out);
+  impl_->pid =
+      spawn({"/usr/bin/python3", "-I", TIEBA_SOURCE_DIR "/src/testing/fixture_server.py",
+             (impl_->dir / "routes.json").string(), impl_->log().string(), certs + "server.pem",
+             certs + "server.key", std::to_string(https_port), std::to_string(http_port)},
+            in, out);
   impl_->stdin_write = std::move(in.write);
   out.write = Fd();
   std::string line = read_ready_line(out.read.get());

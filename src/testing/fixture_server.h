@@ -16,14 +16,15 @@ struct Route {
   int status = 200;
   std::string body{};
   HeaderList headers{};  // e.g. {"Content-Type", "text/html; charset=utf-8"}, {"Location", ...}
-  double delay_s = 0;   // wait this long before answering
-  bool stall = false;   // send the headers, then nothing more (until the client gives up)
+  double delay_s = 0;    // wait this long before answering
+  bool stall = false;    // send the headers, then nothing for 20 s (or until the client
+                         // gives up), then the body
 };
 
 struct SeenRequest {
-  std::string host;    // the Host header
+  std::string host;      // the Host header
   std::string target{};  // path and query
-  HeaderList headers;  // as received
+  HeaderList headers;    // as received
   bool tls = false;
 };
 
@@ -34,7 +35,10 @@ class FixtureServer {
   // Unknown targets get a 404 HTML page. The HTTPS certificate names
   // tieba.baidu.com, tiebapic.baidu.com, tieba-cai.invalid, weixin.qq.com,
   // localhost and 127.0.0.1; `untrusted` uses one from a CA nobody trusts.
-  explicit FixtureServer(std::vector<Route> routes, Certificate cert = Certificate::trusted);
+  // Ports of 0 are picked by the system (fixed ones, such as 443 and 80, are
+  // for a private network namespace).
+  explicit FixtureServer(std::vector<Route> routes, Certificate cert = Certificate::trusted,
+                         int https_port = 0, int http_port = 0);
   ~FixtureServer();
   FixtureServer(const FixtureServer&) = delete;
   FixtureServer& operator=(const FixtureServer&) = delete;

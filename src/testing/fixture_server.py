@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """A local HTTP and HTTPS server for tests, on 127.0.0.1.
 
-  fixture_server.py ROUTES LOG CERT KEY
+  fixture_server.py ROUTES LOG CERT KEY HTTPS-PORT HTTP-PORT
 
-The server ends when its standard input reaches end of file (the test that
-started it closed it, or died). ROUTES is a JSON list of routes whose strings (target, body, header names and
-values) are base64. Both ports are printed as one JSON line on standard output
-once the server listens. Every request is appended to LOG as one JSON line of
-base64 strings before it is answered: {"tls", "host", "target", "headers"}.
+A port of 0 is picked by the system. ROUTES is a JSON list of routes whose
+strings (target, body, header names and values) are base64. Both ports are
+printed as one JSON line on standard output once the server listens. Every
+request is appended to LOG as one JSON line of base64 strings before it is
+answered: {"tls", "host", "target", "headers"}. The server ends when its
+standard input reaches end of file (the test that started it closed it, or
+died).
 """
 
 import base64
@@ -22,7 +24,10 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 NOT_FOUND = (b"<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head>"
              b"<body><h1>404 Not Found</h1></body></html>\n")
-STALL_LIMIT_S = 300
+HANDLER_TIMEOUT_S = 300
+# A stalled route sends its body after all when the client has not given up
+# by then, so a client without a stall limit is seen to succeed.
+STALL_S = 20
 
 
 def unb64(text):
@@ -51,7 +56,7 @@ def load_routes(path):
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
-    timeout = STALL_LIMIT_S
+    timeout = HANDLER_TIMEOUT_S
 
     def setup(self):
         super().setup()
@@ -90,15 +95,15 @@ class Handler(BaseHTTPRequestHandler):
         self.send_response(route["status"])
         for k, v in route["headers"]:
             self.send_header(k, v)
-        if route["stall"] and "transfer-encoding" not in names and not body:
+        if chunked and "transfer-encoding" not in names:
             self.send_header("Transfer-Encoding", "chunked")
         elif not chunked and "content-length" not in names:
             self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        if route["stall"]:
-            self.wfile.flush()
-            self.wait_for_close()
-        elif chunked:
+        if route["stall"] and self.client_closed_within(STALL_S):
+            self.close_connection = True
+            return
+        if chunked:
             self.send_chunked(body)
         else:
             self.wfile.write(body)
@@ -112,20 +117,24 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(b"%x\r\n%s\r\n" % (len(part), part))
         self.wfile.write(b"0\r\n\r\n")
 
-    def wait_for_close(self):
-        deadline = time.monotonic() + STALL_LIMIT_S
-        self.close_connection = True
+    def client_closed_within(self, seconds):
+        deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            readable, _, _ = select.select([self.connection], [], [], 1)
-            if readable and not self.connection.recv(4096):
-                return
+            readable, _, _ = select.select([self.connection], [], [], 0.5)
+            if readable:
+                try:
+                    if not self.connection.recv(4096):
+                        return True
+                except OSError:  # ssl.SSLError included
+                    return True
+        return False
 
 
 class Server(ThreadingHTTPServer):
     daemon_threads = True
 
-    def __init__(self, routes, log, log_lock, tls_context=None):
-        super().__init__(("127.0.0.1", 0), Handler)
+    def __init__(self, port, routes, log, log_lock, tls_context=None):
+        super().__init__(("127.0.0.1", port), Handler)
         self.routes = routes
         self.log = log
         self.log_lock = log_lock
@@ -139,13 +148,14 @@ class Server(ThreadingHTTPServer):
 
 
 def main():
-    routes_path, log_path, cert, key = sys.argv[1:5]
+    routes_path, log_path, cert, key, https_port, http_port = sys.argv[1:7]
     routes = load_routes(routes_path)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
     log = open(log_path, "a", encoding="ascii")
     lock = threading.Lock()
-    servers = [Server(routes, log, lock, context), Server(routes, log, lock)]
+    servers = [Server(int(https_port), routes, log, lock, context),
+               Server(int(http_port), routes, log, lock)]
     for s in servers:
         threading.Thread(target=s.serve_forever, daemon=True).start()
     ports = {"https": servers[0].server_address[1], "http": servers[1].server_address[1]}

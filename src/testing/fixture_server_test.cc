@@ -38,15 +38,15 @@ std::string round_trip(int port, const std::string& request) {
 
 std::string get(int port, const std::string& target, const std::string& extra = "") {
   return round_trip(port, "GET " + target + " HTTP/1.1\r\nHost: a.test\r\n" + extra +
-                            "Connection: close\r\n\r\n");
+                              "Connection: close\r\n\r\n");
 }
 
 TEST(FixtureServerTest, ServesRoutesAndRecordsRequests) {
   std::string bytes("\x00\xff\r\nbody", 8);
   FixtureServer server({Route{.target = "/f?kw=a&pn=0",
-                         .status = 201,
-                         .body = bytes,
-                         .headers = {{"Content-Type", "text/plain; charset=gbk"}}}});
+                              .status = 201,
+                              .body = bytes,
+                              .headers = {{"Content-Type", "text/plain; charset=gbk"}}}});
   std::string reply = get(server.http_port(), "/f?kw=a&pn=0", "X-Seen: \xe4\xb8\xad\r\n");
   EXPECT_THAT(reply, StartsWith("HTTP/1.1 201 "));
   EXPECT_THAT(reply, HasSubstr("\r\nContent-Type: text/plain; charset=gbk\r\n"));
@@ -73,8 +73,8 @@ TEST(FixtureServerTest, UnknownTargetGetsNotFoundPage) {
 
 TEST(FixtureServerTest, ChunkedWhenTheRouteAsksForIt) {
   FixtureServer server({Route{.target = "/c",
-                         .body = std::string(40000, 'z'),
-                         .headers = {{"Transfer-Encoding", "chunked"}}}});
+                              .body = std::string(40000, 'z'),
+                              .headers = {{"Transfer-Encoding", "chunked"}}}});
   std::string reply = get(server.http_port(), "/c");
   EXPECT_THAT(reply, ::testing::Not(HasSubstr("Content-Length")));
   EXPECT_THAT(reply, HasSubstr("\r\n\r\n4000\r\nzzz"));
@@ -82,8 +82,8 @@ TEST(FixtureServerTest, ChunkedWhenTheRouteAsksForIt) {
 }
 
 TEST(FixtureServerTest, WireFormatKeepsAnyBytes) {
-  for (std::string bytes : {std::string(), std::string("a"), std::string("ab"),
-                            std::string("\x00\x80\xff\"\\", 5)}) {
+  for (std::string bytes :
+       {std::string(), std::string("a"), std::string("ab"), std::string("\x00\x80\xff\"\\", 5)}) {
     EXPECT_EQ(base64_decode(base64_encode(bytes)), bytes);
   }
   EXPECT_EQ(base64_encode("foobar"), "Zm9vYmFy");
@@ -95,8 +95,8 @@ TEST(FixtureServerTest, ConnectToCoversEveryHostOnBothPorts) {
   std::vector<std::string> entries = server.connect_to();
   std::string https = ":443:127.0.0.1:" + std::to_string(server.https_port());
   std::string http = ":80:127.0.0.1:" + std::to_string(server.http_port());
-  for (std::string host : {"tieba.baidu.com", "tiebapic.baidu.com", "tieba-cai.invalid",
-                           "weixin.qq.com"}) {
+  for (std::string host :
+       {"tieba.baidu.com", "tiebapic.baidu.com", "tieba-cai.invalid", "weixin.qq.com"}) {
     EXPECT_THAT(entries, ::testing::Contains(host + https));
     EXPECT_THAT(entries, ::testing::Contains(host + http));
   }

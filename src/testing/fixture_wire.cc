@@ -1,8 +1,8 @@
 #include "testing/fixture_wire.h"
 
 #include <array>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -26,8 +26,8 @@ std::string route_json(const Route& r) {
   char numbers[64];
   std::snprintf(numbers, sizeof numbers, R"("status":%d,"delay_ms":%lld,"stall":%s)", r.status,
                 std::llround(r.delay_s * 1000), r.stall ? "true" : "false");
-  return R"({"target":)" + quoted(r.target) + R"(,"body":)" + quoted(r.body) +
-         R"(,"headers":)" + headers_json(r.headers) + ',' + numbers + '}';
+  return R"({"target":)" + quoted(r.target) + R"(,"body":)" + quoted(r.body) + R"(,"headers":)" +
+         headers_json(r.headers) + ',' + numbers + '}';
 }
 
 // The quoted strings of a log line in order; keys and values alternate, and

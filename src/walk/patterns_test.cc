@@ -77,7 +77,8 @@ void check_all(const std::vector<AllCase>& cases,
 TEST(PatternsTest, TitleBlocks) {
   check_all(
       {
-          {"<ul>" + kTitle + "\n<a href=\"/p/1\">t</a>\n</div><div>", {"\n<a href=\"/p/1\">t</a>\n"}},
+          {"<ul>" + kTitle + "\n<a href=\"/p/1\">t</a>\n</div><div>",
+           {"\n<a href=\"/p/1\">t</a>\n"}},
           {kTitle + "</div>", {""}},
           {kTitle + "a</div>b</div>", {"a"}},
           {kTitle + "a</div>x" + kTitle + "b\r\n</div>", {"a", "b\r\n"}},
@@ -146,8 +147,7 @@ TEST(PatternsTest, PostDate) {
 }
 
 TEST(PatternsTest, PostBody) {
-  const std::string tight_class =
-      R"(" class="d_post_content j_d_post_content" style="display:;">)";
+  const std::string tight_class = R"(" class="d_post_content j_d_post_content" style="display:;">)";
   check_first(
       {
           {kBody + "1234" + kClass + "hi<img src=\"x\">\n</div>", "hi<img src=\"x\">\n"},

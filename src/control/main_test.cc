@@ -1,0 +1,134 @@
+// The built executable as a process, in a private network where the forum,
+// the picture host and the notice server are a local fixture server.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "control/settings.h"
+#include "platform/clock.h"
+#include "testing/fakes.h"
+#include "testing/fixture_server.h"
+#include "testing/forum_pages.h"
+#include "testing/private_network.h"
+#include "testing/process.h"
+
+namespace tieba {
+namespace {
+
+using testing::ProcessOptions;
+using testing::Route;
+
+const std::string kBanner = "\n#################################\n软件问题反馈QQ：" +
+                            std::string(support_qq) + "\n\n";
+const std::string kAskName = "输入贴吧名，不带吧字（如：微信公众号互粉）：";
+const std::string kAskCount = "输入采集多少页帖子，推荐2-5：";
+const std::string kClosing =
+    "等待5秒继续采集下一个贴吧！\n"
+    "已经完成一个贴吧的微信群二维码采集！\n"
+    "采集的二维码请在软件运行目录下的文件夹查看！\n";
+const std::string kList = "/f?kw=%E4%BA%92%E7%B2%89&ie=utf-8&pn=";
+
+std::string days_ago(int days) {
+  time_t now = time(nullptr);
+  tm local = {};
+  localtime_r(&now, &local);
+  return format_date(days_before({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, days));
+}
+
+Route notice(const std::string& text) { return {.target = "/yy/larkspur.txt", .body = text}; }
+
+testing::ProcessResult run_tieba(const testing::TempDir& dir, ProcessOptions options) {
+  options.cwd = dir.path().string();
+  options.env = {"PATH=/usr/bin:/bin"};
+  return testing::run_process({TIEBA_EXE_PATH}, options);
+}
+
+TEST(Executable, TalksThroughPipesAndWarnsOfAnUnreadableNotice) {
+  if (!testing::enter_private_network()) return;
+  testing::TempDir dir;  // nothing listens: the notice cannot be fetched
+  auto run = run_tieba(dir, {.input = "\n2\n互粉\n0\n"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kBanner + kAskName + kAskCount + "认真一点，把这两个数填一下！\n" + kBanner +
+                         kAskName + kAskCount + kClosing + kBanner + kAskName);
+  EXPECT_EQ(run.err.rfind("提示：无法读取软件公告（", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.substr(run.err.size() - 16), "），继续运行。\n") << run.err;
+}
+
+TEST(Executable, WalksAForumServedLocally) {
+  if (!testing::enter_private_network()) return;
+  const std::string recent = days_ago(2), old = days_ago(9);
+  testing::FixtureServer server(
+      {notice("1.0\nhttps://tieba-cai.invalid/dl\n新版本\n欢迎使用"),
+       {.target = kList + "0", .body = testing::list_page({"/p/1", "/p/2"})},
+       {.target = "/p/1", .body = testing::thread_page(recent, {"sig1"})},
+       {.target = "/p/2", .body = testing::thread_page(old, {"sig2"})},
+       {.target = kList + "50", .body = "<html>请输入验证码</html>"}},
+      testing::Certificate::trusted, 443, 80);
+  testing::TempDir dir;
+  auto run = run_tieba(dir, {.input = "互粉\n3\n"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "\n#################################\n\n欢迎使用\n" + kBanner + kAskName + kAskCount +
+                "https://tieba.baidu.com/p/1\n" + recent + "\n" + pic_prefix + "sig1.jpg\n" +
+                "https://tieba.baidu.com/p/2\n帖子非近7天发布，跳过！\n" +
+                "\n!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n"
+                "触发人机验证或者IP被封禁！，采集下一个贴吧请等待几分钟或者切换自己IP地址！\n"
+                "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n\n" +
+                kClosing + kBanner + kAskName);
+  std::vector<std::string> targets;
+  for (const auto& r : server.requests()) {
+    targets.push_back(r.target);
+    bool forum = r.host == "tieba.baidu.com";
+    bool has_agent = false;
+    for (const auto& [name, value] : r.headers) {
+      EXPECT_NE(name, "Cookie");
+      if (name == "User-Agent") has_agent = value == user_agent;
+    }
+    EXPECT_EQ(has_agent, forum) << r.host << r.target;
+  }
+  EXPECT_EQ(targets, (std::vector<std::string>{"/yy/larkspur.txt", kList + "0", "/p/1",
+                                               "/forum/w%3D580/sign=sig1.jpg", "/p/2",
+                                               kList + "50"}));
+}
+
+TEST(Executable, InterruptsDropAThreadEndAtAPromptAndTwiceEndAtOnce) {
+  if (!testing::enter_private_network()) return;
+  const std::string recent = days_ago(1);
+  testing::FixtureServer server(
+      {notice("1.0\nhttps://x/\nm\n0"),
+       {.target = kList + "0", .body = testing::list_page({"/p/1", "/p/2"})},
+       {.target = "/p/1", .body = testing::thread_page(recent, {}), .delay_s = 30},
+       {.target = "/p/2", .body = testing::thread_page(recent, {})}},
+      testing::Certificate::trusted, 443, 80);
+  testing::TempDir dir;
+  bool sent = false;
+  ProcessOptions once{.input = "互粉\n1\n", .keep_input_open = true};
+  once.on_output = [&](const std::string& out, pid_t pid) {
+    if (!sent && out.find("/p/1\n") != std::string::npos) kill(pid, SIGINT), sent = true;
+    if (out.find(kClosing) != std::string::npos && out.ends_with(kBanner + kAskName)) {
+      kill(pid, SIGINT);
+    }
+  };
+  auto run = run_tieba(dir, once);
+  EXPECT_EQ(run.status, 130);
+  EXPECT_EQ(run.out, kBanner + kAskName + kAskCount + "https://tieba.baidu.com/p/1\n" +
+                         "https://tieba.baidu.com/p/2\n" + recent + "\n" + kClosing + kBanner +
+                         kAskName);
+
+  ProcessOptions twice{.input = "互粉\n1\n", .keep_input_open = true};
+  twice.on_output = [&](const std::string& out, pid_t pid) {
+    if (!out.ends_with("/p/1\n")) return;
+    kill(pid, SIGINT);
+    usleep(200000);  // two separate signals, not one coalesced
+    kill(pid, SIGINT);
+  };
+  run = run_tieba(dir, twice);
+  EXPECT_EQ(run.status, 130);
+  EXPECT_TRUE(run.out.ends_with("https://tieba.baidu.com/p/1\n")) << run.out;
+}
+
+}  // namespace
+}  // namespace tieba

@@ -1,0 +1,228 @@
+// The HTTP client on libcurl: a fresh easy handle per request, so nothing
+// (cookies, connections, headers) carries over from one request to the next.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/http.h"
+#include "platform/interrupt.h"
+
+namespace tieba {
+namespace {
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Easy = std::unique_ptr<CURL, EasyDeleter>;
+using List = std::unique_ptr<curl_slist, ListDeleter>;
+
+void global_init() {
+  static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (code != CURLE_OK) throw std::runtime_error(curl_easy_strerror(code));
+}
+
+void append(List& list, const std::string& item) {
+  curl_slist* grown = curl_slist_append(list.get(), item.c_str());
+  if (!grown) throw std::bad_alloc();
+  list.release();
+  list.reset(grown);
+}
+
+// libcurl sends "Name;" as a header with an empty value; "Name:" would drop it.
+std::string header_line(const std::pair<std::string, std::string>& header) {
+  return header.second.empty() ? header.first + ";" : header.first + ": " + header.second;
+}
+
+// What one transfer collects; the callbacks reach it through their user pointer.
+struct Transfer {
+  CURL* easy;
+  std::size_t max_body;
+  std::string body{};
+  bool too_large = false;
+  std::exception_ptr thrown{};  // never let an exception cross libcurl's C frames
+};
+
+// At the end of a reply's headers its length is known: room for the body is
+// made at once (libcurl passes on no body of a reply whose redirect it follows).
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  std::string_view line(data, size * count);
+  if (line == "\r\n" || line == "\n") {
+    curl_off_t length = -1;
+    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > 0) t.body.reserve(std::min<std::size_t>(length, t.max_body));
+  }
+  return size * count;
+}
+
+bool interrupted(Transfer& t) {
+  try {
+    throw_if_interrupted();
+    return false;
+  } catch (...) {
+    t.thrown = std::current_exception();
+    return true;
+  }
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  if (interrupted(t)) return 0;
+  if (n > t.max_body - t.body.size()) {
+    t.too_large = true;
+    return 0;
+  }
+  t.body.append(data, n);
+  return n;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return interrupted(*static_cast<Transfer*>(user)) ? 1 : 0;
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// The charset parameter of a Content-Type, lower case and unquoted.
+std::string charset_of(const char* content_type) {
+  if (!content_type) return "";
+  std::string_view rest(content_type);
+  for (std::size_t semi; (semi = rest.find(';')) != std::string_view::npos;) {
+    rest.remove_prefix(semi + 1);
+    std::string_view param = trim(rest.substr(0, rest.find(';')));
+    std::size_t eq = param.find('=');
+    if (eq == std::string_view::npos || lower(std::string(trim(param.substr(0, eq)))) != "charset")
+      continue;
+    std::string_view value = trim(param.substr(eq + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      value = value.substr(1, value.size() - 2);
+    }
+    return lower(std::string(trim(value)));
+  }
+  return "";
+}
+
+class CurlHttp : public Http {
+ public:
+  explicit CurlHttp(CurlSettings settings) : settings_(std::move(settings)) { global_init(); }
+  HttpReply get(const std::string& url, const HttpOptions& options) override;
+
+ private:
+  CurlSettings settings_;
+};
+
+class Request {
+ public:
+  Request(const std::string& url, const HttpOptions& options, const CurlSettings& settings);
+  HttpReply perform();
+
+ private:
+  template <typename T>
+  void set(CURLoption option, T value) {
+    CURLcode code = curl_easy_setopt(easy_.get(), option, value);
+    if (code != CURLE_OK) throw HttpError(url_, curl_easy_strerror(code));
+  }
+  void set_limits(const HttpOptions& options);
+  void set_callbacks();
+  void set_lists(const HttpOptions& options, const CurlSettings& settings);
+  std::string reason(CURLcode code) const;
+
+  std::string url_;
+  Easy easy_;
+  List headers_, connect_to_;
+  Transfer transfer_;
+  char error_[CURL_ERROR_SIZE] = {};
+};
+
+Request::Request(const std::string& url, const HttpOptions& options, const CurlSettings& settings)
+    : url_(url), easy_(curl_easy_init()), transfer_{easy_.get(), options.max_body} {
+  if (!easy_) throw HttpError(url, "cannot start a transfer");
+  set(CURLOPT_ERRORBUFFER, error_);
+  set(CURLOPT_URL, url.c_str());
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_FOLLOWLOCATION, 1L);
+  set(CURLOPT_MAXREDIRS, 10L);
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_SSL_VERIFYPEER, 1L);
+  set(CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!settings.ca_bundle.empty()) set(CURLOPT_CAINFO, settings.ca_bundle.c_str());
+  if (options.accept_compressed) set(CURLOPT_ACCEPT_ENCODING, "");
+  set_limits(options);
+  set_callbacks();
+  set_lists(options, settings);
+}
+
+void Request::set_limits(const HttpOptions& options) {
+  set(CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
+  if (options.stall_timeout_s > 0) {
+    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set(CURLOPT_LOW_SPEED_TIME, options.stall_timeout_s);
+  }
+  if (options.total_timeout_ms > 0) set(CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
+}
+
+void Request::set_callbacks() {
+  set(CURLOPT_HEADERFUNCTION, on_header);
+  set(CURLOPT_HEADERDATA, &transfer_);
+  set(CURLOPT_WRITEFUNCTION, on_body);
+  set(CURLOPT_WRITEDATA, &transfer_);
+  set(CURLOPT_XFERINFOFUNCTION, on_progress);
+  set(CURLOPT_XFERINFODATA, &transfer_);
+  set(CURLOPT_NOPROGRESS, 0L);
+}
+
+void Request::set_lists(const HttpOptions& options, const CurlSettings& settings) {
+  for (const auto& header : options.headers) append(headers_, header_line(header));
+  for (const std::string& entry : settings.connect_to) append(connect_to_, entry);
+  if (headers_) set(CURLOPT_HTTPHEADER, headers_.get());
+  if (connect_to_) set(CURLOPT_CONNECT_TO, connect_to_.get());
+}
+
+std::string Request::reason(CURLcode code) const {
+  if (transfer_.too_large) {
+    return "body too large: more than " + std::to_string(transfer_.max_body) + " bytes";
+  }
+  return error_[0] ? std::string(error_) : std::string(curl_easy_strerror(code));
+}
+
+HttpReply Request::perform() {
+  CURLcode code = curl_easy_perform(easy_.get());
+  if (transfer_.thrown) std::rethrow_exception(transfer_.thrown);
+  if (code != CURLE_OK) throw HttpError(url_, reason(code));
+  HttpReply reply;
+  curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &reply.status);
+  char* content_type = nullptr;
+  curl_easy_getinfo(easy_.get(), CURLINFO_CONTENT_TYPE, &content_type);
+  reply.charset = charset_of(content_type);
+  reply.body = std::move(transfer_.body);
+  return reply;
+}
+
+HttpReply CurlHttp::get(const std::string& url, const HttpOptions& options) {
+  return Request(url, options, settings_).perform();
+}
+
+}  // namespace
+
+std::unique_ptr<Http> make_curl_http(const CurlSettings& settings) {
+  return std::make_unique<CurlHttp>(settings);
+}
+
+}  // namespace tieba

@@ -1,0 +1,218 @@
+#include <strings.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "platform/http.h"
+#include "platform/interrupt.h"
+#include "testing/fixture_server.h"
+#include "testing/gzip.h"
+
+namespace tieba {
+namespace {
+
+using testing::Certificate;
+using testing::FixtureServer;
+using ::testing::HasSubstr;
+using testing::Route;
+
+std::unique_ptr<Http> client_for(const FixtureServer& server) {
+  return make_curl_http(
+      {.ca_bundle = FixtureServer::ca_bundle(), .connect_to = server.connect_to()});
+}
+
+std::optional<std::string> header(const testing::SeenRequest& seen, const std::string& name) {
+  for (const auto& [key, value] : seen.headers) {
+    if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+  }
+  return std::nullopt;
+}
+
+TEST(HttpCurlTest, TrustedCertificateWorksAndUntrustedFails) {
+  std::vector<Route> routes = {{.target = "/p", .body = "page"}};
+  FixtureServer good(routes);
+  HttpReply reply = client_for(good)->get("https://tieba.baidu.com/p", {});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "page");
+  ASSERT_EQ(good.requests().size(), 1u);
+  EXPECT_TRUE(good.requests()[0].tls);
+  EXPECT_EQ(good.requests()[0].host, "tieba.baidu.com");
+
+  FixtureServer bad(routes, Certificate::untrusted);
+  EXPECT_THROW(client_for(bad)->get("https://tieba.baidu.com/p", {}), HttpError);
+  EXPECT_TRUE(bad.requests().empty());
+}
+
+TEST(HttpCurlTest, ErrorStatusIsAReplyNotAFailure) {
+  FixtureServer server({});
+  HttpReply reply = client_for(server)->get("https://tieba.baidu.com/missing", {});
+  EXPECT_EQ(reply.status, 404);
+  EXPECT_THAT(reply.body, HasSubstr("404 Not Found"));
+  EXPECT_EQ(reply.charset, "utf-8");
+}
+
+TEST(HttpCurlTest, FollowsRedirectsToTheLastReply) {
+  FixtureServer server({
+      {.target = "/a", .status = 301, .headers = {{"Location", "https://tieba.baidu.com/b"}}},
+      {.target = "/b",
+       .status = 302,
+       .body = "moved",
+       .headers = {{"Location", "/c"}, {"Content-Type", "text/plain; charset=gbk"}}},
+      {.target = "/c", .status = 203, .body = "end", .headers = {{"Content-Type", "text/x"}}},
+  });
+  HttpReply reply = client_for(server)->get("http://tieba.baidu.com/a", {});
+  EXPECT_EQ(reply.status, 203);
+  EXPECT_EQ(reply.body, "end");
+  EXPECT_EQ(reply.charset, "");
+  std::vector<testing::SeenRequest> seen = server.requests();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_FALSE(seen[0].tls);
+  EXPECT_TRUE(seen[1].tls);
+  EXPECT_EQ(seen[2].target, "/c");
+}
+
+TEST(HttpCurlTest, RedirectLimitAndSchemes) {
+  std::vector<Route> routes;
+  for (int i = 0; i < 11; ++i) {  // /r0 → /r1 → … → /r11: eleven redirects
+    routes.push_back({.target = "/r" + std::to_string(i),
+                      .status = 302,
+                      .headers = {{"Location", "/r" + std::to_string(i + 1)}}});
+  }
+  routes.push_back({.target = "/r11", .body = "too far"});
+  routes.push_back(
+      {.target = "/ftp", .status = 302, .headers = {{"Location", "ftp://127.0.0.1/x"}}});
+  routes.push_back(
+      {.target = "/file", .status = 302, .headers = {{"Location", "file:///etc/passwd"}}});
+  FixtureServer server(routes);
+  auto http = client_for(server);
+  EXPECT_EQ(http->get("https://tieba.baidu.com/r1", {}).body, "too far");  // ten redirects
+  for (std::string target : {"/r0", "/ftp", "/file"}) {
+    EXPECT_THROW(http->get("https://tieba.baidu.com" + target, {}), HttpError) << target;
+  }
+  EXPECT_THROW(http->get("file:///etc/hostname", {}), HttpError);
+}
+
+TEST(HttpCurlTest, BodyCapCountsDecodedBytes) {
+  std::string big(100000, 'x');
+  struct Case {
+    const char* target;
+    std::size_t cap;
+    bool fails;
+  } cases[] = {
+      {"/length", 99999, true},    {"/length", 100000, false}, {"/chunked", 99999, true},
+      {"/chunked", 100000, false}, {"/gzip", 99999, true},     {"/gzip", 100000, false},
+  };
+  FixtureServer server({
+      {.target = "/length", .body = big},
+      {.target = "/chunked", .body = big, .headers = {{"Transfer-Encoding", "chunked"}}},
+      {.target = "/gzip", .body = testing::gzip(big), .headers = {{"Content-Encoding", "gzip"}}},
+  });
+  auto http = client_for(server);
+  for (const Case& c : cases) {
+    HttpOptions options{.max_body = c.cap};
+    std::string url = std::string("https://tieba.baidu.com") + c.target;
+    if (!c.fails) {
+      EXPECT_EQ(http->get(url, options).body, big) << c.target;
+      continue;
+    }
+    try {
+      http->get(url, options);
+      ADD_FAILURE() << c.target << " passed the cap";
+    } catch (const HttpError& e) {
+      EXPECT_THAT(e.reason(), HasSubstr("too large")) << c.target;
+    }
+  }
+}
+
+TEST(HttpCurlTest, CompressedBodyIsDecodedOnlyWhenAccepted) {
+  std::string gz = testing::gzip("hello, compressed world");
+  FixtureServer server({{.target = "/z", .body = gz, .headers = {{"Content-Encoding", "gzip"}}}});
+  auto http = client_for(server);
+  EXPECT_EQ(http->get("https://tieba.baidu.com/z", {}).body, "hello, compressed world");
+  EXPECT_THAT(*header(server.requests()[0], "Accept-Encoding"), HasSubstr("gzip"));
+  EXPECT_EQ(http->get("https://tieba.baidu.com/z", {.accept_compressed = false}).body, gz);
+  EXPECT_EQ(header(server.requests()[1], "Accept-Encoding"), std::nullopt);
+}
+
+TEST(HttpCurlTest, TimeOutsEndSlowTransfers) {
+  FixtureServer server({
+      {.target = "/slow", .body = "late", .delay_s = 30},
+      {.target = "/stall", .body = "never sent", .stall = true},
+  });
+  auto http = client_for(server);
+  EXPECT_THROW(http->get("https://tieba.baidu.com/slow", {.total_timeout_ms = 300}), HttpError);
+  EXPECT_THROW(http->get("https://tieba.baidu.com/stall", {.stall_timeout_s = 1}), HttpError);
+}
+
+TEST(HttpCurlTest, SendsOnlyTheGivenHeadersAndKeepsNoCookies) {
+  FixtureServer server({
+      {.target = "/set", .body = "a", .headers = {{"Set-Cookie", "BAIDUID=1; Path=/"}}},
+      {.target = "/next", .body = "b"},
+  });
+  auto http = client_for(server);
+  HttpOptions with_agent{.headers = {{"User-Agent", "Agent/1.0"}}};
+  http->get("https://tieba.baidu.com/set", with_agent);
+  http->get("https://tieba.baidu.com/next", with_agent);
+  http->get("https://tieba.baidu.com/next", {});
+  std::vector<testing::SeenRequest> seen = server.requests();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(header(seen[0], "User-Agent"), "Agent/1.0");
+  EXPECT_EQ(header(seen[1], "User-Agent"), "Agent/1.0");
+  for (const auto& s : seen) EXPECT_EQ(header(s, "Cookie"), std::nullopt);
+  EXPECT_EQ(header(seen[2], "User-Agent"), std::nullopt);
+}
+
+TEST(HttpCurlTest, FailureNamesTheAddressAndTheReason) {
+  auto http = make_curl_http(
+      {.ca_bundle = FixtureServer::ca_bundle(), .connect_to = {"tieba.baidu.com:443:127.0.0.1:1"}});
+  try {
+    http->get("https://tieba.baidu.com/f", {});
+    ADD_FAILURE() << "a closed port answered";
+  } catch (const HttpError& e) {
+    EXPECT_FALSE(e.reason().empty());
+    EXPECT_THAT(std::string(e.what()), HasSubstr("https://tieba.baidu.com/f（" + e.reason()));
+  }
+}
+
+TEST(HttpCurlTest, InterruptEndsTheTransferWithInterrupted) {
+  FixtureServer server({{.target = "/wait", .body = "x", .delay_s = 30}});
+  auto http = client_for(server);
+  note_interrupt();
+  EXPECT_THROW(http->get("https://tieba.baidu.com/wait", {}), Interrupted);
+  EXPECT_NO_THROW(throw_if_interrupted());  // taken by the transfer
+}
+
+TEST(PageTextTest, ConvertsTheDeclaredCharset) {
+  struct Case {
+    std::string charset, body, text;
+  } cases[] = {
+      {"gbk", "\xc4\xe3\xba\xc3 tieba", "你好 tieba"},
+      {"gb2312", "\xb0\xc9", "吧"},
+      {"iso-8859-1", "caf\xe9", "café"},
+      {"utf-8", "\xe5\x90\xa7\xff", "\xe5\x90\xa7\xff"},  // passed through, even when not UTF-8
+      {"", "\xc4\xe3", "\xc4\xe3"},
+      {"no-such-charset", "\xc4\xe3", "\xc4\xe3"},
+      {"utf-8//translit", "\xc4\xe3", "\xc4\xe3"},
+      {"gbk", "\xc4\xe3\xff\xba\xc3\xc4", "你\xff好\xc4"},  // a stray and a cut-off byte stay
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(page_text({.body = c.body, .charset = c.charset}), c.text) << c.charset;
+  }
+}
+
+TEST(PageTextTest, ReadsTheCharsetOfTheReply) {
+  FixtureServer server({
+      {.target = "/gbk",
+       .body = "\xcc\xf9\xb0\xc9",
+       .headers = {{"Content-Type", "text/html; Charset=\"GBK\"; x=y"}}},
+  });
+  HttpReply reply = client_for(server)->get("https://tieba.baidu.com/gbk", {});
+  EXPECT_EQ(reply.charset, "gbk");
+  EXPECT_EQ(page_text(reply), "贴吧");
+}
+
+}  // namespace
+}  // namespace tieba

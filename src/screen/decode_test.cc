@@ -1,0 +1,213 @@
+#include "screen/decode.h"
+
+#include <zlib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "platform/errors.h"
+#include "screen/decoders.h"
+#include "screen/scan.h"
+#include "testing/pictures.h"
+
+namespace tieba {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::Picture;
+
+constexpr char invite[] = "https://weixin.qq.com/g/A1b2C3d4E5f6G7h8";
+
+struct Encoded {
+  const char* name;
+  std::function<std::string()> body;
+};
+
+// Every format and variant the decoders read, each carrying one code.
+std::vector<Encoded> coded_pictures() {
+  const Picture opaque = testing::qr_picture({invite});
+  const Picture clear = testing::transparent_qr_picture(invite);
+  return {
+      {"jpeg q75", [=] { return testing::encode_jpeg(opaque, 75); }},
+      {"progressive jpeg", [=] { return testing::encode_jpeg(opaque, 75, true); }},
+      {"png", [=] { return testing::encode_png(opaque, false); }},
+      {"png on transparency", [=] { return testing::encode_png(clear, true); }},
+      {"gif", [=] { return testing::encode_gif(opaque); }},
+      {"interlaced gif", [=] { return testing::encode_gif(opaque, true); }},
+      {"gif on transparency", [=] { return testing::encode_gif(clear); }},
+      {"lossy webp", [=] { return testing::encode_webp(opaque, false); }},
+      {"lossless webp on transparency", [=] { return testing::encode_webp(clear, true); }},
+      {"8-bit bmp", [=] { return testing::encode_bmp(opaque, 8); }},
+      {"24-bit bmp", [=] { return testing::encode_bmp(opaque, 24); }},
+      {"top-down 24-bit bmp", [=] { return testing::encode_bmp(opaque, 24, true); }},
+      {"32-bit bmp on transparency", [=] { return testing::encode_bmp(clear, 32); }},
+  };
+}
+
+TEST(DecodeGreyTest, EveryFormatDecodesAndItsCodeIsFound) {
+  for (const Encoded& picture : coded_pictures()) {
+    SCOPED_TRACE(picture.name);
+    const GreyImage grey = decode_grey(picture.body());
+    EXPECT_GT(grey.width, 0);
+    EXPECT_EQ(grey.pixels.size(), std::size_t(grey.width) * grey.height);
+    EXPECT_THAT(scan_symbols(grey), ElementsAre(invite));
+  }
+}
+
+// Pillow's "L" weights, written out independently of the decoder's form.
+int expected_grey(int r, int g, int b, int a) {
+  const double luma = (299.0 * r + 587.0 * g + 114.0 * b) / 1000.0;
+  return static_cast<int>(luma * a / 255.0 + 255.0 * (255 - a) / 255.0 + 0.5);
+}
+
+struct Colour {
+  int r, g, b, a;
+};
+
+// Colours that tell the channels apart, on a picture that is not square, so
+// that swapped channels, flipped rows and ignored alpha all show.
+Picture colour_chart(const std::vector<Colour>& colours) {
+  Picture chart = testing::blank_picture(3, 2);
+  for (int i = 0; i < 6; ++i) {
+    const Colour& c = colours[i];
+    testing::set_pixel(chart, i % 3, i / 3, c.r, c.g, c.b, c.a);
+  }
+  return chart;
+}
+
+void expect_chart(const GreyImage& grey, const std::vector<Colour>& colours, int tolerance) {
+  ASSERT_EQ(grey.width, 3);
+  ASSERT_EQ(grey.height, 2);
+  for (int i = 0; i < 6; ++i) {
+    const Colour& c = colours[i];
+    EXPECT_NEAR(grey.pixels[i], expected_grey(c.r, c.g, c.b, c.a), tolerance) << "pixel " << i;
+  }
+}
+
+TEST(DecodeGreyTest, LosslessFormatsGiveTheLumaLaidOnWhite) {
+  const std::vector<Colour> opaque = {{255, 0, 0, 255},   {0, 255, 0, 255},  {0, 0, 255, 255},
+                                      {10, 20, 30, 255},  {250, 240, 5, 255}, {128, 128, 128, 255}};
+  const std::vector<Colour> alpha = {{0, 0, 0, 0},     {0, 0, 0, 128},    {255, 0, 0, 64},
+                                     {0, 0, 255, 255}, {0, 200, 0, 200}, {90, 90, 90, 1}};
+  const Picture plain = colour_chart(opaque), seen_through = colour_chart(alpha);
+  expect_chart(decode_grey(testing::encode_png(plain, false)), opaque, 1);
+  expect_chart(decode_grey(testing::encode_png(seen_through, true)), alpha, 1);
+  expect_chart(decode_grey(testing::encode_webp(seen_through, true)), alpha, 1);
+  expect_chart(decode_grey(testing::encode_bmp(plain, 24)), opaque, 1);
+  expect_chart(decode_grey(testing::encode_bmp(plain, 24, true)), opaque, 1);
+  expect_chart(decode_grey(testing::encode_bmp(seen_through, 32)), alpha, 1);
+}
+
+TEST(DecodeGreyTest, GifUsesItsPaletteAndTransparentIndex) {
+  // The encoder keeps 255 greys; the transparent index reads as white
+  // although its palette colour is black.
+  Picture chart = testing::blank_picture(2, 1);
+  testing::set_pixel(chart, 0, 0, 0, 0, 0, 0);
+  testing::set_pixel(chart, 1, 0, 200, 100, 50, 255);
+  const GreyImage grey = decode_grey(testing::encode_gif(chart));
+  EXPECT_THAT(grey.pixels, ElementsAre(255, expected_grey(200, 100, 50, 255)));
+}
+
+TEST(DecodeGreyTest, JpegDecodesStraightToGrey) {
+  Picture flat = testing::blank_picture(16, 16);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) testing::set_pixel(flat, x, y, 200, 30, 90);
+  }
+  const GreyImage grey = decode_grey(testing::encode_jpeg(flat, 95));
+  ASSERT_EQ(grey.pixels.size(), 256u);
+  for (std::uint8_t p : grey.pixels) EXPECT_NEAR(p, expected_grey(200, 30, 90, 255), 3);
+}
+
+std::string cut(const std::string& body, double fraction) {
+  return body.substr(0, static_cast<std::size_t>(body.size() * fraction));
+}
+
+TEST(DecodeGreyTest, WhatIsNotACompletePictureFails) {
+  const Picture picture = testing::qr_picture({invite});
+  const std::string jpeg = testing::encode_jpeg(picture);
+  const std::vector<std::pair<const char*, std::string>> bodies = {
+      {"empty body", ""},
+      {"html error page", "<html><head><title>404 Not Found</title></head><body></body></html>"},
+      {"jpeg cut short", cut(jpeg, 0.6)},
+      {"jpeg missing the end of its last scan", jpeg.substr(0, jpeg.size() - 4)},
+      {"progressive jpeg cut short", cut(testing::encode_jpeg(picture, 75, true), 0.8)},
+      {"png cut short", cut(testing::encode_png(picture, false), 0.7)},
+      {"gif cut short", cut(testing::encode_gif(picture), 0.7)},
+      {"webp cut short", cut(testing::encode_webp(picture, false), 0.7)},
+      {"bmp cut short", cut(testing::encode_bmp(picture, 24), 0.7)},
+      {"gif signature only", "GIF89a"},
+      {"jpeg signature only", "\xFF\xD8\xFF"},
+      {"bmp signature only", "BM"},
+  };
+  for (const auto& [name, body] : bodies) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(decode_grey(body), Failure);
+  }
+}
+
+TEST(DecodeGreyTest, HarmlessJpegWarningsStillDecode) {
+  // Stray bytes between two markers only earn a warning from the library.
+  std::string jpeg = testing::encode_jpeg(testing::qr_picture({invite}));
+  const std::size_t sos = jpeg.find("\xFF\xDA");
+  ASSERT_NE(sos, std::string::npos);
+  jpeg.insert(sos, "\x00\x01\x02", 3);
+  EXPECT_THAT(scan_symbols(decode_grey(jpeg)), ElementsAre(invite));
+}
+
+void put_be(std::string& body, std::size_t at, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) body[at + i] = static_cast<char>(value >> (8 * (bytes - 1 - i)));
+}
+
+void put_le(std::string& body, std::size_t at, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) body[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// Small real pictures whose headers claim more pixels than are allowed.
+std::vector<std::pair<const char*, std::string>> oversized_headers() {
+  const Picture small = testing::blank_picture(8, 8, 90);
+  std::string jpeg = testing::encode_jpeg(small);
+  const std::size_t sof = jpeg.find("\xFF\xC0");
+  put_be(jpeg, sof + 5, 20000, 2);
+  put_be(jpeg, sof + 7, 20000, 2);
+  std::string png = testing::encode_png(small, false);
+  put_be(png, 16, 13380, 4);
+  put_be(png, 20, 13380, 4);
+  put_be(png, 29, crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17), 4);
+  std::string gif = testing::encode_gif(small);
+  put_le(gif, 6, 65535, 2);
+  put_le(gif, 8, 2800, 2);
+  std::string webp = testing::encode_webp(small, true);
+  put_le(webp, 21, 0x0FFFFFFF, 4);  // VP8L: width and height 16384, no alpha
+  std::string bmp = testing::encode_bmp(small, 24);
+  put_le(bmp, 18, 100000, 4);
+  put_le(bmp, 22, 2000, 4);
+  return {{"jpeg", jpeg}, {"png", png}, {"gif", gif}, {"webp", webp}, {"bmp", bmp}};
+}
+
+TEST(DecodeGreyTest, HeadersClaimingTooManyPixelsAreRefused) {
+  for (const auto& [name, body] : oversized_headers()) {
+    SCOPED_TRACE(name);
+    try {
+      decode_grey(body);
+      ADD_FAILURE() << "decoded";
+    } catch (const Failure& failure) {
+      EXPECT_THAT(failure.what(), HasSubstr("像素过多"));
+    }
+  }
+}
+
+TEST(DecodeGreyTest, PixelBoundIsInclusive) {
+  EXPECT_NO_THROW(check_picture_size(max_picture_pixels, 1));
+  EXPECT_NO_THROW(check_picture_size(2, max_picture_pixels / 2));
+  EXPECT_THROW(check_picture_size(max_picture_pixels + 1, 1), Failure);
+  EXPECT_THROW(check_picture_size(13380, 13380), Failure);
+  EXPECT_THROW(check_picture_size(0, 10), Failure);
+  EXPECT_THROW(check_picture_size(10, -1), Failure);
+}
+
+}  // namespace
+}  // namespace tieba

@@ -1,0 +1,18 @@
+#include "screen/invitation.h"
+
+#include "control/settings.h"
+#include "platform/utf8.h"
+
+namespace tieba {
+
+std::vector<std::string> invitations(const std::vector<std::string>& symbols) {
+  std::vector<std::string> found;
+  for (const std::string& data : symbols) {
+    if (is_valid_utf8(data) && data.find(invite_prefix) != std::string::npos) {
+      found.push_back(data);
+    }
+  }
+  return found;
+}
+
+}  // namespace tieba

@@ -1,0 +1,41 @@
+// Pictures for tests and benchmarks: QR codes from libqrencode set into a
+// noisy photo-like ground, and encoders for every format the screening
+// reads (JPEG, PNG and WebP through their libraries, GIF through giflib,
+// BMP by hand).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tieba::testing {
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // 4 bytes a pixel, row by row
+};
+
+Picture blank_picture(int width, int height, std::uint8_t grey = 255, std::uint8_t alpha = 255);
+void set_pixel(Picture& picture, int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+               std::uint8_t a = 255);
+
+// One QR code (8-bit mode, level M) per data string, side by side with
+// their quiet zones on a noisy coloured ground twice the size, scaled down
+// to width × height. The data goes in byte for byte.
+Picture qr_picture(const std::vector<std::string>& data, int width = 580, int height = 776);
+
+// Dark modules on a fully transparent ground whose colour is black too: the
+// code shows only when transparency is laid onto white.
+Picture transparent_qr_picture(const std::string& data, int width = 580);
+
+std::string encode_jpeg(const Picture& picture, int quality = 75, bool progressive = false);
+std::string encode_png(const Picture& picture, bool alpha);
+// 255 greys; pixels with alpha below 128 take the transparent index, whose
+// colour is black.
+std::string encode_gif(const Picture& picture, bool interlaced = false);
+std::string encode_webp(const Picture& picture, bool lossless);
+// bits: 8 (grey palette), 24, or 32 (colour and alpha masks).
+std::string encode_bmp(const Picture& picture, int bits, bool top_down = false);
+
+}  // namespace tieba::testing

@@ -53,7 +53,7 @@ TEST(Executable, TalksThroughPipesAndWarnsOfAnUnreadableNotice) {
   EXPECT_EQ(run.out, kBanner + kAskName + kAskCount + "认真一点，把这两个数填一下！\n" + kBanner +
                          kAskName + kAskCount + kClosing + kBanner + kAskName);
   EXPECT_EQ(run.err.rfind("提示：无法读取软件公告（", 0), 0u) << run.err;
-  EXPECT_EQ(run.err.substr(run.err.size() - 16), "），继续运行。\n") << run.err;
+  EXPECT_TRUE(run.err.ends_with("），继续运行。\n")) << run.err;
 }
 
 TEST(Executable, WalksAForumServedLocally) {
@@ -101,7 +101,7 @@ TEST(Executable, InterruptsDropAThreadEndAtAPromptAndTwiceEndAtOnce) {
       {notice("1.0\nhttps://x/\nm\n0"),
        {.target = kList + "0", .body = testing::list_page({"/p/1", "/p/2"})},
        {.target = "/p/1", .body = testing::thread_page(recent, {}), .delay_s = 30},
-       {.target = "/p/2", .body = testing::thread_page(recent, {})}},
+       {.target = "/p/2", .body = testing::thread_page(recent, {}), .delay_s = 3}},
       testing::Certificate::trusted, 443, 80);
   testing::TempDir dir;
   bool sent = false;
@@ -127,7 +127,7 @@ TEST(Executable, InterruptsDropAThreadEndAtAPromptAndTwiceEndAtOnce) {
   };
   run = run_tieba(dir, twice);
   EXPECT_EQ(run.status, 130);
-  EXPECT_TRUE(run.out.ends_with("https://tieba.baidu.com/p/1\n")) << run.out;
+  EXPECT_EQ(run.out.find(recent), std::string::npos) << run.out;  // thread 2 was not waited for
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ GreyImage decode_gif(std::string_view body) {
   int error = 0;
   GifFile gif(DGifOpen(&source, read_source, &error));
   if (!gif) fail(error);
-  GreyImage screen = white_grey(gif->SWidth, gif->SHeight);
+  check_picture_size(gif->SWidth, gif->SHeight);
   int transparent = NO_TRANSPARENT_COLOR;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
@@ -122,7 +122,9 @@ GreyImage decode_gif(std::string_view body) {
     if (type == TERMINATE_RECORD_TYPE) undecodable("GIF", "文件里没有图像");
     if (type != IMAGE_DESC_RECORD_TYPE) continue;
     check(gif.get(), DGifGetImageDesc(gif.get()));
-    Frame(gif.get(), transparent).draw_onto(screen);
+    Frame frame(gif.get(), transparent);
+    GreyImage screen = white_grey(gif->SWidth, gif->SHeight);
+    frame.draw_onto(screen);
     return screen;
   }
 }

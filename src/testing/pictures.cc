@@ -1,110 +1,107 @@
+// Pictures and their encoders; the QR scenes are in qr_pictures.cc.
 #include "testing/pictures.h"
 
-#include <qrencode.h>
+#include <gif_lib.h>
+#include <png.h>
+#include <webp/encode.h>
 
 #include <algorithm>
-#include <map>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
-#include <random>
 #include <stdexcept>
-#include <utility>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
 
 namespace tieba::testing {
 
 namespace {
 
+std::uint8_t luma(const std::uint8_t* p) {
+  return static_cast<std::uint8_t>((p[0] * 19595 + p[1] * 38470 + p[2] * 7471 + 0x8000) >> 16);
+}
+
+const std::uint8_t* pixel_at(const Picture& picture, int x, int y) {
+  return picture.rgba.data() + (std::size_t(y) * picture.width + x) * 4;
+}
+
 std::uint8_t* pixel_at(Picture& picture, int x, int y) {
   return picture.rgba.data() + (std::size_t(y) * picture.width + x) * 4;
 }
 
-struct QrFree {
-  void operator()(QRcode* code) const { QRcode_free(code); }
+class JpegWriter {
+ public:
+  JpegWriter() {
+    cinfo_.err = jpeg_std_error(&errors_);
+    jpeg_create_compress(&cinfo_);
+  }
+  ~JpegWriter() {
+    jpeg_destroy_compress(&cinfo_);
+    std::free(buffer_);
+  }
+  JpegWriter(const JpegWriter&) = delete;
+  JpegWriter& operator=(const JpegWriter&) = delete;
+
+  std::string write(const Picture& picture, int quality, bool progressive) {
+    jpeg_mem_dest(&cinfo_, &buffer_, &size_);
+    cinfo_.image_width = picture.width;
+    cinfo_.image_height = picture.height;
+    cinfo_.input_components = 3;
+    cinfo_.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo_);
+    jpeg_set_quality(&cinfo_, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo_);
+    jpeg_start_compress(&cinfo_, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(picture.width) * 3);
+    while (cinfo_.next_scanline < cinfo_.image_height) {
+      for (int x = 0; x < picture.width; ++x) {
+        const std::uint8_t* p = pixel_at(picture, x, cinfo_.next_scanline);
+        std::copy(p, p + 3, row.begin() + x * 3);
+      }
+      JSAMPROW rows[] = {row.data()};
+      jpeg_write_scanlines(&cinfo_, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo_);
+    return std::string(reinterpret_cast<const char*>(buffer_), size_);
+  }
+
+ private:
+  jpeg_compress_struct cinfo_{};
+  jpeg_error_mgr errors_{};
+  unsigned char* buffer_ = nullptr;
+  unsigned long size_ = 0;
 };
-using QrCode = std::unique_ptr<QRcode, QrFree>;
 
-QrCode make_qr(const std::string& data) {
-  QrCode code(QRcode_encodeData(static_cast<int>(data.size()),
-                                reinterpret_cast<const unsigned char*>(data.data()), 0,
-                                QR_ECLEVEL_M));
-  if (!code) throw std::runtime_error("libqrencode could not encode the data");
-  return code;
+int write_gif_bytes(GifFileType* gif, const GifByteType* bytes, int n) {
+  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes), n);
+  return n;
 }
 
-void fill_rect(Picture& picture, int x0, int y0, int size, std::uint8_t grey, std::uint8_t a) {
-  for (int y = y0; y < y0 + size; ++y) {
-    for (int x = x0; x < x0 + size; ++x) set_pixel(picture, x, y, grey, grey, grey, a);
+struct GifEncoderCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    EGifCloseFile(gif, &error);
   }
+};
+
+struct GifMapFree {
+  void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+
+void gif_check(int status) {
+  if (status == GIF_ERROR) throw std::runtime_error("giflib could not encode the picture");
 }
 
-// Modules of `module` pixels from (x0, y0), optionally with a white quiet
-// zone of four modules around them.
-void draw_qr(Picture& picture, const QRcode& code, int x0, int y0, int module, bool quiet_zone) {
-  if (quiet_zone) {
-    const int margin = 4 * module;
-    const int side = code.width * module + 2 * margin;
-    for (int y = 0; y < side; ++y) {
-      for (int x = 0; x < side; ++x) set_pixel(picture, x0 - margin + x, y0 - margin + y, 255, 255, 255);
-    }
+bool has_transparency(const Picture& picture) {
+  for (std::size_t i = 3; i < picture.rgba.size(); i += 4) {
+    if (picture.rgba[i] < 128) return true;
   }
-  for (int y = 0; y < code.width; ++y) {
-    for (int x = 0; x < code.width; ++x) {
-      if (code.data[y * code.width + x] & 1) {
-        fill_rect(picture, x0 + x * module, y0 + y * module, module, 0, 255);
-      }
-    }
-  }
+  return false;
 }
 
-// Smooth random colour blotches with grain, like a busy photograph.
-Picture make_noisy_ground(int width, int height) {
-  std::mt19937 random(20240601);
-  constexpr int cell = 48;
-  const int cols = width / cell + 2, rows = height / cell + 2;
-  std::uniform_int_distribution<int> tone(40, 220), grain(-20, 20);
-  std::vector<int> knots(std::size_t(cols) * rows * 3);
-  for (int& k : knots) k = tone(random);
-  Picture picture = blank_picture(width, height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const int cx = x / cell, cy = y / cell;
-      const double fx = double(x % cell) / cell, fy = double(y % cell) / cell;
-      std::uint8_t* p = pixel_at(picture, x, y);
-      for (int c = 0; c < 3; ++c) {
-        auto knot = [&](int i, int j) { return knots[(std::size_t(j) * cols + i) * 3 + c]; };
-        const double top = knot(cx, cy) * (1 - fx) + knot(cx + 1, cy) * fx;
-        const double bottom = knot(cx, cy + 1) * (1 - fx) + knot(cx + 1, cy + 1) * fx;
-        p[c] = static_cast<std::uint8_t>(
-            std::clamp(int(top * (1 - fy) + bottom * fy) + grain(random), 0, 255));
-      }
-    }
-  }
-  return picture;
-}
-
-// The same seed every time, so each test size is made once; large grounds
-// are not kept, so that they do not weigh on memory measurements.
-Picture noisy_ground(int width, int height) {
-  if (std::size_t(width) * height > 4000000) return make_noisy_ground(width, height);
-  static std::map<std::pair<int, int>, Picture> made;
-  auto [at, fresh] = made.try_emplace({width, height});
-  if (fresh) at->second = make_noisy_ground(width, height);
-  return at->second;
-}
-
-Picture halve(const Picture& big) {
-  Picture small = blank_picture(big.width / 2, big.height / 2);
-  for (int y = 0; y < small.height; ++y) {
-    for (int x = 0; x < small.width; ++x) {
-      for (int c = 0; c < 4; ++c) {
-        int sum = 0;
-        for (int k = 0; k < 4; ++k) {
-          sum += big.rgba[((std::size_t(2 * y + k / 2)) * big.width + 2 * x + k % 2) * 4 + c];
-        }
-        pixel_at(small, x, y)[c] = static_cast<std::uint8_t>((sum + 2) / 4);
-      }
-    }
-  }
-  return small;
+void put_le(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
 }
 
 }  // namespace
@@ -129,28 +126,129 @@ void set_pixel(Picture& picture, int x, int y, std::uint8_t r, std::uint8_t g, s
   p[3] = a;
 }
 
-Picture qr_picture(const std::vector<std::string>& data, int width, int height) {
-  Picture ground = noisy_ground(2 * width, 2 * height);
-  const int cells = std::max<int>(1, static_cast<int>(data.size()));
-  const int cell_width = ground.width / cells;
-  for (int i = 0; i < static_cast<int>(data.size()); ++i) {
-    const QrCode code = make_qr(data[i]);
-    const int side = std::min(cell_width, ground.height) * 8 / 10;
-    const int module = std::max(2, side / (code->width + 8));
-    const int extent = code->width * module;
-    draw_qr(ground, *code, i * cell_width + (cell_width - extent) / 2,
-            (ground.height - extent) / 2, module, true);
-  }
-  return halve(ground);
+std::string encode_jpeg(const Picture& picture, int quality, bool progressive) {
+  return JpegWriter().write(picture, quality, progressive);
 }
 
-Picture transparent_qr_picture(const std::string& data, int width) {
-  Picture picture = blank_picture(width, width, 0, 0);
-  const QrCode code = make_qr(data);
-  const int module = std::max(2, width * 8 / 10 / code->width);
-  const int offset = (width - code->width * module) / 2;
-  draw_qr(picture, *code, offset, offset, module, false);
-  return picture;
+std::string encode_png(const Picture& picture, bool alpha) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = picture.width;
+  image.height = picture.height;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> pixels = picture.rgba;
+  if (!alpha) {
+    image.format = PNG_FORMAT_RGB;
+    pixels.clear();
+    for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
+      pixels.insert(pixels.end(), picture.rgba.begin() + i, picture.rgba.begin() + i + 3);
+    }
+  }
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr)) {
+    throw std::runtime_error(image.message);
+  }
+  std::string out(size, '\0');
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr)) {
+    throw std::runtime_error(image.message);
+  }
+  out.resize(size);
+  return out;
+}
+
+std::string encode_gif(const Picture& picture, bool interlaced) {
+  const bool transparent = has_transparency(picture);
+  GifColorType colours[256];
+  for (int i = 0; i < 256; ++i) colours[i] = {GifByteType(i), GifByteType(i), GifByteType(i)};
+  std::unique_ptr<ColorMapObject, GifMapFree> map(GifMakeMapObject(256, colours));
+  std::string out;
+  int error = 0;
+  std::unique_ptr<GifFileType, GifEncoderCloser> gif(EGifOpen(&out, write_gif_bytes, &error));
+  if (!gif || !map) throw std::runtime_error("giflib could not start");
+  EGifSetGifVersion(gif.get(), true);
+  gif_check(EGifPutScreenDesc(gif.get(), picture.width, picture.height, 8, 0, map.get()));
+  if (transparent) {
+    GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, 0};
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    gif_check(EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, 4, extension));
+  }
+  gif_check(EGifPutImageDesc(gif.get(), 0, 0, picture.width, picture.height, interlaced, nullptr));
+  std::vector<int> rows;
+  static constexpr int first[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+  for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass) {
+    for (int y = interlaced ? first[pass] : 0; y < picture.height; y += interlaced ? step[pass] : 1) {
+      rows.push_back(y);
+    }
+  }
+  std::vector<GifPixelType> line(picture.width);
+  for (int y : rows) {
+    for (int x = 0; x < picture.width; ++x) {
+      const std::uint8_t* p = pixel_at(picture, x, y);
+      line[x] = transparent ? (p[3] < 128 ? 0 : std::max<std::uint8_t>(1, luma(p))) : luma(p);
+    }
+    gif_check(EGifPutLine(gif.get(), line.data(), picture.width));
+  }
+  GifFileType* done = gif.release();
+  if (EGifCloseFile(done, &error) == GIF_ERROR) throw std::runtime_error("giflib could not finish");
+  return out;
+}
+
+std::string encode_webp(const Picture& picture, bool lossless) {
+  std::uint8_t* data = nullptr;
+  const int stride = picture.width * 4;
+  const std::size_t size =
+      lossless
+          ? WebPEncodeLosslessRGBA(picture.rgba.data(), picture.width, picture.height, stride, &data)
+          : WebPEncodeRGBA(picture.rgba.data(), picture.width, picture.height, stride, 90, &data);
+  if (size == 0) throw std::runtime_error("libwebp could not encode the picture");
+  std::string out(reinterpret_cast<const char*>(data), size);
+  WebPFree(data);
+  return out;
+}
+
+std::string encode_bmp(const Picture& picture, int bits, bool top_down) {
+  if (bits != 8 && bits != 24 && bits != 32) throw std::invalid_argument("bits: 8, 24 or 32");
+  const std::uint32_t header = bits == 32 ? 108 : 40;
+  const std::uint32_t palette = bits == 8 ? 256 * 4 : 0;
+  const std::uint32_t stride = (picture.width * bits + 31) / 32 * 4;
+  const std::uint32_t offset = 14 + header + palette;
+  std::string out = "BM";
+  put_le(out, offset + stride * picture.height, 4);
+  put_le(out, 0, 4);
+  put_le(out, offset, 4);
+  put_le(out, header, 4);
+  put_le(out, picture.width, 4);
+  put_le(out, top_down ? -picture.height : picture.height, 4);
+  put_le(out, 1, 2);
+  put_le(out, bits, 2);
+  put_le(out, bits == 32 ? 3 : 0, 4);  // BI_BITFIELDS for 32 bits, else BI_RGB
+  put_le(out, stride * picture.height, 4);
+  put_le(out, 2835, 4);
+  put_le(out, 2835, 4);
+  put_le(out, bits == 8 ? 256 : 0, 4);
+  put_le(out, 0, 4);
+  if (bits == 32) {
+    for (std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) put_le(out, mask, 4);
+    put_le(out, 0x73524742, 4);  // 'sRGB'
+    out.append(48, '\0');       // end points and gamma, unused for sRGB
+  }
+  for (std::uint32_t i = 0; i < palette / 4; ++i) put_le(out, i * 0x010101u, 4);
+  for (int row = 0; row < picture.height; ++row) {
+    const int y = top_down ? row : picture.height - 1 - row;
+    const std::size_t start = out.size();
+    for (int x = 0; x < picture.width; ++x) {
+      const std::uint8_t* p = pixel_at(picture, x, y);
+      if (bits == 8) {
+        out += static_cast<char>(luma(p));
+        continue;
+      }
+      out += {static_cast<char>(p[2]), static_cast<char>(p[1]), static_cast<char>(p[0])};
+      if (bits == 32) out += static_cast<char>(p[3]);
+    }
+    out.append(start + stride - out.size(), '\0');
+  }
+  return out;
 }
 
 }  // namespace tieba::testing

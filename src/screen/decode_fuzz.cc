@@ -1,0 +1,71 @@
+// Arbitrary bodies through the decoders: a Failure is the expected answer
+// to garbage; anything else (a crash, a sanitizer report, another
+// exception) is a fault. An empty corpus folder is first given a few small
+// pictures of every format, since the decoding libraries themselves are not
+// instrumented and the fuzzer cannot find its way into them from nothing.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+
+#include "platform/errors.h"
+#include "screen/decode.h"
+#include "testing/pictures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace t = tieba::testing;
+
+t::Picture chart(int width, int height, bool transparent) {
+  t::Picture picture = t::blank_picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto v = static_cast<std::uint8_t>((x * 37 + y * 91) & 0xFF);
+      t::set_pixel(picture, x, y, v, 255 - v, (x ^ y) * 16, transparent && (x + y) % 3 ? v : 255);
+    }
+  }
+  return picture;
+}
+
+void write_seeds(const fs::path& folder) {
+  const t::Picture plain = chart(13, 7, false), clear = chart(9, 11, true);
+  const std::pair<const char*, std::string> seeds[] = {
+      {"seed.jpg", t::encode_jpeg(plain)},
+      {"seed-progressive.jpg", t::encode_jpeg(plain, 75, true)},
+      {"seed.png", t::encode_png(plain, false)},
+      {"seed-alpha.png", t::encode_png(clear, true)},
+      {"seed.gif", t::encode_gif(plain)},
+      {"seed-interlaced.gif", t::encode_gif(clear, true)},
+      {"seed.webp", t::encode_webp(plain, false)},
+      {"seed-lossless.webp", t::encode_webp(clear, true)},
+      {"seed-8.bmp", t::encode_bmp(plain, 8)},
+      {"seed-24.bmp", t::encode_bmp(plain, 24, true)},
+      {"seed-32.bmp", t::encode_bmp(clear, 32)},
+  };
+  for (const auto& [name, body] : seeds) std::ofstream(folder / name, std::ios::binary) << body;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  for (int i = 1; i < *argc; ++i) {
+    std::error_code error;
+    const fs::path folder = (*argv)[i];
+    if ((*argv)[i][0] != '-' && fs::is_directory(folder, error) && fs::is_empty(folder, error)) {
+      write_seeds(folder);
+    }
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    const tieba::GreyImage image =
+        tieba::decode_grey(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (image.pixels.size() != std::size_t(image.width) * image.height) __builtin_trap();
+  } catch (const tieba::Failure&) {
+  }
+  return 0;
+}

@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
+#include <regex>
 
 #include "control/settings.h"
 #include "platform/clock.h"
 #include "testing/fakes.h"
 #include "testing/fixture_server.h"
 #include "testing/forum_pages.h"
+#include "testing/pictures.h"
 #include "testing/private_network.h"
 #include "testing/process.h"
 
@@ -59,20 +62,42 @@ TEST(Executable, TalksThroughPipesAndWarnsOfAnUnreadableNotice) {
 TEST(Executable, WalksAForumServedLocally) {
   if (!testing::enter_private_network()) return;
   const std::string recent = days_ago(2), old = days_ago(9);
+  const std::string invitation = testing::encode_jpeg(
+      testing::qr_picture({std::string(invite_prefix) + "AbCdEfGhIjKlMnOp"}));
+  const std::string elsewhere =
+      testing::encode_png(testing::qr_picture({"https://example.com/g/x"}), false);
   testing::FixtureServer server(
       {notice("1.0\nhttps://tieba-cai.invalid/dl\n新版本\n欢迎使用"),
        {.target = kList + "0", .body = testing::list_page({"/p/1", "/p/2"})},
-       {.target = "/p/1", .body = testing::thread_page(recent, {"sig1"})},
-       {.target = "/p/2", .body = testing::thread_page(old, {"sig2"})},
+       {.target = "/p/1", .body = testing::thread_page(recent, {"sig1", "sig2", "sig3"})},
+       {.target = "/p/2", .body = testing::thread_page(old, {"sig4"})},
+       {.target = "/forum/w%3D580/sign=sig1.jpg", .body = invitation},
+       {.target = "/forum/w%3D580/sign=sig2.jpg", .body = elsewhere},
        {.target = kList + "50", .body = "<html>请输入验证码</html>"}},
       testing::Certificate::trusted, 443, 80);
   testing::TempDir dir;
   auto run = run_tieba(dir, {.input = "互粉\n3\n"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
+  const std::filesystem::path archive = dir.path() / "img_ewm" / days_ago(0);
+  std::vector<std::filesystem::path> archived;
+  for (const auto& entry : std::filesystem::directory_iterator(archive)) {
+    archived.push_back(entry.path());
+  }
+  ASSERT_EQ(archived.size(), 1u);
+  const std::string name = archived[0].filename().string();
+  EXPECT_TRUE(std::regex_match(name, std::regex("[a-z0-9]{16}_" + recent + "\\.jpg"))) << name;
+  EXPECT_EQ(testing::read_file(archived[0]), invitation);
+  std::vector<std::string> top;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    top.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(top, std::vector<std::string>{"img_ewm"});
   EXPECT_EQ(run.out,
             "\n#################################\n\n欢迎使用\n" + kBanner + kAskName + kAskCount +
                 "https://tieba.baidu.com/p/1\n" + recent + "\n" + pic_prefix + "sig1.jpg\n" +
+                "检测到微信二维码：" + name + "\n" + pic_prefix + "sig2.jpg\n" + pic_prefix +
+                "sig3.jpg\n" +
                 "https://tieba.baidu.com/p/2\n帖子非近7天发布，跳过！\n" +
                 "\n!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n"
                 "触发人机验证或者IP被封禁！，采集下一个贴吧请等待几分钟或者切换自己IP地址！\n"
@@ -90,7 +115,9 @@ TEST(Executable, WalksAForumServedLocally) {
     EXPECT_EQ(has_agent, forum) << r.host << r.target;
   }
   EXPECT_EQ(targets, (std::vector<std::string>{"/yy/larkspur.txt", kList + "0", "/p/1",
-                                               "/forum/w%3D580/sign=sig1.jpg", "/p/2",
+                                               "/forum/w%3D580/sign=sig1.jpg",
+                                               "/forum/w%3D580/sign=sig2.jpg",
+                                               "/forum/w%3D580/sign=sig3.jpg", "/p/2",
                                                kList + "50"}));
 }
 

@@ -3,6 +3,7 @@
 // pipe or file as UTF-8 bytes, unchanged.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/console.h"

@@ -1,5 +1,7 @@
 #include "testing/fakes.h"
 
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace tieba::testing {
@@ -57,6 +59,11 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 FakePlatform::FakePlatform(Date today, std::vector<std::string> inputs)

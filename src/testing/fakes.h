@@ -90,6 +90,8 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+std::string read_file(const std::filesystem::path& path);
+
 // Everything faked, files in a temporary folder.
 struct FakePlatform {
   explicit FakePlatform(Date today = {2026, 12, 18}, std::vector<std::string> inputs = {});

@@ -10,6 +10,7 @@
 
 #include "control/settings.h"
 #include "platform/clock.h"
+#include "testing/dialogue.h"
 #include "testing/fakes.h"
 #include "testing/fixture_server.h"
 #include "testing/forum_pages.h"
@@ -23,14 +24,10 @@ namespace {
 using testing::ProcessOptions;
 using testing::Route;
 
-const std::string kBanner = "\n#################################\n软件问题反馈QQ：" +
-                            std::string(support_qq) + "\n\n";
-const std::string kAskName = "输入贴吧名，不带吧字（如：微信公众号互粉）：";
-const std::string kAskCount = "输入采集多少页帖子，推荐2-5：";
-const std::string kClosing =
-    "等待5秒继续采集下一个贴吧！\n"
-    "已经完成一个贴吧的微信群二维码采集！\n"
-    "采集的二维码请在软件运行目录下的文件夹查看！\n";
+using testing::kAskCount;
+using testing::kAskName;
+using testing::kBanner;
+using testing::kClosing;
 const std::string kList = "/f?kw=%E4%BA%92%E7%B2%89&ie=utf-8&pn=";
 
 std::string days_ago(int days) {
@@ -53,8 +50,9 @@ TEST(Executable, TalksThroughPipesAndWarnsOfAnUnreadableNotice) {
   testing::TempDir dir;  // nothing listens: the notice cannot be fetched
   auto run = run_tieba(dir, {.input = "\n2\n互粉\n0\n"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, kBanner + kAskName + kAskCount + "认真一点，把这两个数填一下！\n" + kBanner +
-                         kAskName + kAskCount + kClosing + kBanner + kAskName);
+  EXPECT_EQ(run.out, kBanner + kAskName + kAskCount + testing::kEmptyAnswer + kBanner + kAskName +
+                         kAskCount + testing::closing(0, 0, 0, 0, 0, days_ago(0)) + kBanner +
+                         kAskName);
   EXPECT_EQ(run.err.rfind("提示：无法读取软件公告（", 0), 0u) << run.err;
   EXPECT_TRUE(run.err.ends_with("），继续运行。\n")) << run.err;
 }
@@ -62,8 +60,8 @@ TEST(Executable, TalksThroughPipesAndWarnsOfAnUnreadableNotice) {
 TEST(Executable, WalksAForumServedLocally) {
   if (!testing::enter_private_network()) return;
   const std::string recent = days_ago(2), old = days_ago(9);
-  const std::string invitation = testing::encode_jpeg(
-      testing::qr_picture({std::string(invite_prefix) + "AbCdEfGhIjKlMnOp"}));
+  const std::string invitation =
+      testing::encode_jpeg(testing::qr_picture({std::string(invite_prefix) + "AbCdEfGhIjKlMnOp"}));
   const std::string elsewhere =
       testing::encode_png(testing::qr_picture({"https://example.com/g/x"}), false);
   testing::FixtureServer server(
@@ -93,16 +91,13 @@ TEST(Executable, WalksAForumServedLocally) {
     top.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(top, std::vector<std::string>{"img_ewm"});
-  EXPECT_EQ(run.out,
-            "\n#################################\n\n欢迎使用\n" + kBanner + kAskName + kAskCount +
-                "https://tieba.baidu.com/p/1\n" + recent + "\n" + pic_prefix + "sig1.jpg\n" +
-                "检测到微信二维码：" + name + "\n" + pic_prefix + "sig2.jpg\n" + pic_prefix +
-                "sig3.jpg\n" +
-                "https://tieba.baidu.com/p/2\n帖子非近7天发布，跳过！\n" +
-                "\n!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n"
-                "触发人机验证或者IP被封禁！，采集下一个贴吧请等待几分钟或者切换自己IP地址！\n"
-                "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n\n" +
-                kClosing + kBanner + kAskName);
+  EXPECT_EQ(run.out, "\n#################################\n\n欢迎使用\n" + kBanner + kAskName +
+                         kAskCount + "https://tieba.baidu.com/p/1\n" + recent + "\n" + pic_prefix +
+                         "sig1.jpg\n" + "检测到微信二维码：" + name + "\n" + pic_prefix +
+                         "sig2.jpg\n" + pic_prefix + "sig3.jpg\n" +
+                         "https://tieba.baidu.com/p/2\n帖子非近7天发布，跳过！\n" +
+                         testing::kBlocked + testing::closing(2, 1, 3, 1, 1, days_ago(0)) +
+                         kBanner + kAskName);
   std::vector<std::string> targets;
   for (const auto& r : server.requests()) {
     targets.push_back(r.target);
@@ -114,11 +109,10 @@ TEST(Executable, WalksAForumServedLocally) {
     }
     EXPECT_EQ(has_agent, forum) << r.host << r.target;
   }
-  EXPECT_EQ(targets, (std::vector<std::string>{"/yy/larkspur.txt", kList + "0", "/p/1",
-                                               "/forum/w%3D580/sign=sig1.jpg",
-                                               "/forum/w%3D580/sign=sig2.jpg",
-                                               "/forum/w%3D580/sign=sig3.jpg", "/p/2",
-                                               kList + "50"}));
+  EXPECT_EQ(targets, (std::vector<std::string>{
+                         "/yy/larkspur.txt", kList + "0", "/p/1", "/forum/w%3D580/sign=sig1.jpg",
+                         "/forum/w%3D580/sign=sig2.jpg", "/forum/w%3D580/sign=sig3.jpg", "/p/2",
+                         kList + "50"}));
 }
 
 TEST(Executable, InterruptsDropAThreadEndAtAPromptAndTwiceEndAtOnce) {
@@ -142,8 +136,8 @@ TEST(Executable, InterruptsDropAThreadEndAtAPromptAndTwiceEndAtOnce) {
   auto run = run_tieba(dir, once);
   EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.out, kBanner + kAskName + kAskCount + "https://tieba.baidu.com/p/1\n" +
-                         "https://tieba.baidu.com/p/2\n" + recent + "\n" + kClosing + kBanner +
-                         kAskName);
+                         "https://tieba.baidu.com/p/2\n" + recent + "\n" +
+                         testing::closing(2, 1, 0, 0, 0, days_ago(0)) + kBanner + kAskName);
 
   ProcessOptions twice{.input = "互粉\n1\n", .keep_input_open = true};
   twice.on_output = [&](const std::string& out, pid_t pid) {

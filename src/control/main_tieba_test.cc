@@ -2,6 +2,7 @@
 
 #include "control/settings.h"
 #include "control/tieba_cai.h"
+#include "testing/dialogue.h"
 #include "testing/fakes.h"
 #include "testing/forum_pages.h"
 
@@ -10,14 +11,10 @@ namespace {
 
 using testing::FakePlatform;
 
-const std::string kBanner = "\n#################################\n软件问题反馈QQ：" +
-                            std::string(support_qq) + "\n\n";
-const std::string kPrompts =
-    "输入贴吧名，不带吧字（如：微信公众号互粉）：输入采集多少页帖子，推荐2-5：";
-const std::string kClosing =
-    "等待5秒继续采集下一个贴吧！\n"
-    "已经完成一个贴吧的微信群二维码采集！\n"
-    "采集的二维码请在软件运行目录下的文件夹查看！\n";
+using testing::kAskName;
+using testing::kBanner;
+const std::string kPrompts = kAskName + testing::kAskCount;
+const std::string kNoWalk = testing::closing(0, 0, 0, 0, 0);
 
 struct Session {
   explicit Session(std::vector<std::string> answers) : fake({2026, 12, 18}, std::move(answers)) {
@@ -30,12 +27,12 @@ struct Session {
 TEST(PromptLoop, EmptyAnswersAndBadCountsAskAgain) {
   Session run({"", "2", "互粉", "", "互粉", "2.5", "互粉", "two", "互粉", "   "});
   EXPECT_EQ(run.go(), 0);  // end of input
-  const std::string again = "认真一点，把这两个数填一下！\n";
-  const std::string not_whole = "页数要填整数，请重新输入！\n";
+  const std::string again = testing::kEmptyAnswer;
+  const std::string not_whole = testing::kNotWhole;
   EXPECT_EQ(run.fake.console.out, kBanner + kPrompts + again + kBanner + kPrompts + again +
                                       kBanner + kPrompts + not_whole + kBanner + kPrompts +
                                       not_whole + kBanner + kPrompts + not_whole + kBanner +
-                                      "输入贴吧名，不带吧字（如：微信公众号互粉）：");
+                                      kAskName);
   EXPECT_EQ(run.fake.console.err, "");
   EXPECT_EQ(run.fake.http.requests.size(), 1u);  // the notice only
 }
@@ -45,12 +42,9 @@ TEST(PromptLoop, HandsTheNameUnchangedAndTheCountConvertedToTheWalk) {
   const std::string blanks = "https://tieba.baidu.com/f?kw=%20%20&ie=utf-8&pn=";
   run.fake.http.serve(blanks + "0", testing::list_page({}) + "<p>");
   EXPECT_EQ(run.go(), 0);
-  EXPECT_EQ(run.fake.console.out, kBanner + kPrompts + "\n!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n"
-                                  "触发人机验证或者IP被封禁！，采集下一个贴吧请等待几分钟或者"
-                                  "切换自己IP地址！\n!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n\n" +
-                                      kClosing + kBanner + kPrompts + kClosing + kBanner +
-                                      kPrompts + kClosing + kBanner +
-                                      "输入贴吧名，不带吧字（如：微信公众号互粉）：");
+  EXPECT_EQ(run.fake.console.out, kBanner + kPrompts + testing::kBlocked + kNoWalk + kBanner +
+                                      kPrompts + kNoWalk + kBanner + kPrompts + kNoWalk + kBanner +
+                                      kAskName);
   ASSERT_EQ(run.fake.http.requests.size(), 2u);
   EXPECT_EQ(run.fake.http.requests[1].url, blanks + "0");
 }

@@ -27,11 +27,21 @@ class tieba_cai {
   std::string get_img(const std::string& img_url, const std::string& tail_info);
 
  private:
+  // What one walk did, for its summary line.
+  struct WalkStats {
+    long long threads = 0;   // thread addresses printed
+    long long recent = 0;    // post dates printed (they passed the cutoff)
+    long long pictures = 0;  // picture links handed to screening
+    long long failed = 0;    // pictures whose screening failed
+    long long codes = 0;     // detection lines printed
+  };
+
   void walk_page(const std::string& kw, long long ye, bool& blocked);
   void walk_thread(const std::string& block);
   void picture_step(const std::string& jpg_url, const std::string& tail_info);
 
   Platform& platform_;
+  WalkStats stats_;
 };
 
 // The start-up order under its catch-all; returns the exit status.

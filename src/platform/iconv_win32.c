@@ -47,11 +47,20 @@ static int normalize(const char* name, char* out, size_t size) {
   return 1;
 }
 
+/* A code page the system can convert; 0 for none. */
+static unsigned usable(unsigned code_page) {
+  if (code_page == kUtf16Le || code_page == kUtf16Be || IsValidCodePage(code_page)) {
+    return code_page;
+  }
+  /* Systems without GB18030 still have GBK, which covers its two-byte part. */
+  return code_page == kGb18030 && IsValidCodePage(936) ? 936 : 0;
+}
+
 static unsigned code_page_of(const char* name) {
   char key[32];
   if (!normalize(name, key, sizeof key)) return 0;
   for (size_t i = 0; i < sizeof kCodePages / sizeof kCodePages[0]; ++i) {
-    if (strcmp(key, kCodePages[i].name) == 0) return kCodePages[i].code_page;
+    if (strcmp(key, kCodePages[i].name) == 0) return usable(kCodePages[i].code_page);
   }
   return 0;
 }

@@ -89,9 +89,9 @@ void expect_chart(const GreyImage& grey, const std::vector<Colour>& colours, int
 }
 
 TEST(DecodeGreyTest, LosslessFormatsGiveTheLumaLaidOnWhite) {
-  const std::vector<Colour> opaque = {{255, 0, 0, 255},   {0, 255, 0, 255},  {0, 0, 255, 255},
-                                      {10, 20, 30, 255},  {250, 240, 5, 255}, {128, 128, 128, 255}};
-  const std::vector<Colour> alpha = {{0, 0, 0, 0},     {0, 0, 0, 128},    {255, 0, 0, 64},
+  const std::vector<Colour> opaque = {{255, 0, 0, 255},  {0, 255, 0, 255},   {0, 0, 255, 255},
+                                      {10, 20, 30, 255}, {250, 240, 5, 255}, {128, 128, 128, 255}};
+  const std::vector<Colour> alpha = {{0, 0, 0, 0},     {0, 0, 0, 128},   {255, 0, 0, 64},
                                      {0, 0, 255, 255}, {0, 200, 0, 200}, {90, 90, 90, 1}};
   const Picture plain = colour_chart(opaque), seen_through = colour_chart(alpha);
   expect_chart(decode_grey(testing::encode_png(plain, false)), opaque, 1);

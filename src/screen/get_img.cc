@@ -45,6 +45,7 @@ std::string tieba_cai::get_img(const std::string& img_url, const std::string& ta
   for (std::size_t i = 0; i < found.size(); ++i) {
     store_copy(archive_folder(platform_.work_dir, time1), name, reply.body);
     platform_.console.line("检测到微信二维码：" + name);
+    ++stats_.codes;
   }
   return name;
 }

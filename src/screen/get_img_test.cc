@@ -161,8 +161,8 @@ class GetImgDownloadTest : public ::testing::Test {
  protected:
   std::string fetch_from(const testing::FixtureServer& server, const std::string& url) {
     const auto http = make_curl_http({testing::FixtureServer::ca_bundle(), server.connect_to()});
-    Platform platform{*http,         fake.console, fake.clock, fake.sleeper,
-                      fake.browser,  fake.random,  fake.dir.path()};
+    Platform platform{*http,        fake.console, fake.clock,     fake.sleeper,
+                      fake.browser, fake.random,  fake.dir.path()};
     return tieba_cai(platform).get_img(url, "2026-12-1");
   }
 
@@ -196,11 +196,10 @@ TEST_F(GetImgDownloadTest, ErrorPageServedWithStatus404IsNotAPicture) {
 
 TEST_F(GetImgDownloadTest, SlowOrStalledRepliesRunIntoTheTimeOut) {
   const std::string body = jpeg_with({invite});
-  testing::FixtureServer server(
-      {{.target = "/slow.jpg", .body = body, .delay_s = 4},
-       {.target = "/stalled.jpg", .body = body, .stall = true}});
-  for (const char* url : {"https://tiebapic.baidu.com/slow.jpg",
-                          "http://tiebapic.baidu.com/stalled.jpg"}) {
+  testing::FixtureServer server({{.target = "/slow.jpg", .body = body, .delay_s = 4},
+                                 {.target = "/stalled.jpg", .body = body, .stall = true}});
+  for (const char* url :
+       {"https://tiebapic.baidu.com/slow.jpg", "http://tiebapic.baidu.com/stalled.jpg"}) {
     SCOPED_TRACE(url);
     EXPECT_THROW(fetch_from(server, url), HttpError);
   }

@@ -177,7 +177,8 @@ std::string encode_gif(const Picture& picture, bool interlaced) {
   std::vector<int> rows;
   static constexpr int first[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
   for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass) {
-    for (int y = interlaced ? first[pass] : 0; y < picture.height; y += interlaced ? step[pass] : 1) {
+    for (int y = interlaced ? first[pass] : 0; y < picture.height;
+         y += interlaced ? step[pass] : 1) {
       rows.push_back(y);
     }
   }
@@ -197,10 +198,10 @@ std::string encode_gif(const Picture& picture, bool interlaced) {
 std::string encode_webp(const Picture& picture, bool lossless) {
   std::uint8_t* data = nullptr;
   const int stride = picture.width * 4;
-  const std::size_t size =
-      lossless
-          ? WebPEncodeLosslessRGBA(picture.rgba.data(), picture.width, picture.height, stride, &data)
-          : WebPEncodeRGBA(picture.rgba.data(), picture.width, picture.height, stride, 90, &data);
+  const std::size_t size = lossless ? WebPEncodeLosslessRGBA(picture.rgba.data(), picture.width,
+                                                             picture.height, stride, &data)
+                                    : WebPEncodeRGBA(picture.rgba.data(), picture.width,
+                                                     picture.height, stride, 90, &data);
   if (size == 0) throw std::runtime_error("libwebp could not encode the picture");
   std::string out(reinterpret_cast<const char*>(data), size);
   WebPFree(data);
@@ -229,9 +230,10 @@ std::string encode_bmp(const Picture& picture, int bits, bool top_down) {
   put_le(out, bits == 8 ? 256 : 0, 4);
   put_le(out, 0, 4);
   if (bits == 32) {
-    for (std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) put_le(out, mask, 4);
+    for (std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+      put_le(out, mask, 4);
     put_le(out, 0x73524742, 4);  // 'sRGB'
-    out.append(48, '\0');       // end points and gamma, unused for sRGB
+    out.append(48, '\0');        // end points and gamma, unused for sRGB
   }
   for (std::uint32_t i = 0; i < palette / 4; ++i) put_le(out, i * 0x010101u, 4);
   for (int row = 0; row < picture.height; ++row) {

@@ -1,5 +1,3 @@
-#include "testing/pictures.h"
-
 #include <qrencode.h>
 
 #include <algorithm>
@@ -8,6 +6,8 @@
 #include <random>
 #include <stdexcept>
 #include <utility>
+
+#include "testing/pictures.h"
 
 namespace tieba::testing {
 
@@ -43,7 +43,8 @@ void draw_qr(Picture& picture, const QRcode& code, int x0, int y0, int module, b
     const int margin = 4 * module;
     const int side = code.width * module + 2 * margin;
     for (int y = 0; y < side; ++y) {
-      for (int x = 0; x < side; ++x) set_pixel(picture, x0 - margin + x, y0 - margin + y, 255, 255, 255);
+      for (int x = 0; x < side; ++x)
+        set_pixel(picture, x0 - margin + x, y0 - margin + y, 255, 255, 255);
     }
   }
   for (int y = 0; y < code.width; ++y) {
@@ -118,8 +119,8 @@ Picture qr_picture(const std::vector<std::string>& data, int width, int height) 
     const int side = std::min(cell_width, ground.height) * 8 / 10;
     const int module = std::max(2, side / (code->width + 8));
     const int extent = code->width * module;
-    draw_qr(ground, *code, i * cell_width + (cell_width - extent) / 2,
-            (ground.height - extent) / 2, module, true);
+    draw_qr(ground, *code, i * cell_width + (cell_width - extent) / 2, (ground.height - extent) / 2,
+            module, true);
   }
   return halve(ground);
 }

@@ -126,16 +126,22 @@ bool found(const std::optional<std::string_view>& result) { return result.has_va
 bool found(const std::vector<std::string_view>& result) { return !result.empty(); }
 
 // A generated page must give a match, a hostile one none; otherwise the
-// figures would measure a generator fault.
+// figures would measure a generator fault. Each iteration searches another
+// copy, over 64 MiB of copies in all, so that no size runs from a warm cache
+// and the times of the sizes compare byte for byte, as a page fresh off the
+// network would.
 template <typename Find>
 void run(benchmark::State& state, std::string_view text, Find find, bool hostile = false) {
   if (found(find(text)) == hostile) {
     state.SkipWithError(hostile ? "hostile page matched" : "generated page did not match");
     return;
   }
+  const std::vector<std::string> copies((64 << 20) / text.size() + 1, std::string(text));
+  std::size_t next = 0;
   for (auto _ : state) {
-    auto result = find(text);
+    auto result = find(copies[next]);
     benchmark::DoNotOptimize(result);
+    next = (next + 1) % copies.size();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }

@@ -37,15 +37,25 @@ void print_closing(Console& console) {
   console.line("采集的二维码请在软件运行目录下的文件夹查看！");
 }
 
+template <typename Stats>
+void print_summary(Console& console, const Stats& stats, const std::string& time1) {
+  auto n = [](long long value) { return std::to_string(value); };
+  console.line("本次统计：打开帖子" + n(stats.threads) + "个，近期帖子" + n(stats.recent) +
+               "个，检查图片" + n(stats.pictures) + "张，未能读取" + n(stats.failed) +
+               "张，发现微信群二维码" + n(stats.codes) + "个，存于 img_ewm/" + time1 + "/");
+}
+
 }  // namespace
 
 void tieba_cai::ba_content(const std::string& kw, long long yeshu) {
+  stats_ = {};
   bool blocked = false;
   for (long long ye = 0; ye < yeshu && !blocked; ++ye) {
     if (ye > std::numeric_limits<long long>::max() / kThreadsPerPage) break;
     walk_page(kw, ye, blocked);
   }
   print_closing(platform_.console);
+  print_summary(platform_.console, stats_, time1);
 }
 
 void tieba_cai::walk_page(const std::string& kw, long long ye, bool& blocked) {
@@ -73,6 +83,7 @@ void tieba_cai::walk_thread(const std::string& block) {
   if (t_url.empty()) return;
   Console& console = platform_.console;
   console.line(t_url);
+  ++stats_.threads;
   std::string page = fetch_page(platform_.http, t_url, headers);
   std::optional<std::string_view> tail = find_tail_text(page);
   std::optional<std::string_view> date = tail ? find_post_date(*tail) : std::nullopt;
@@ -84,6 +95,7 @@ void tieba_cai::walk_thread(const std::string& block) {
     return;
   }
   console.line(tail_info);
+  ++stats_.recent;
   std::optional<std::string_view> body = find_post_body(page);
   if (!body) return;
   for (std::string_view signature : find_picture_signatures(*body)) {
@@ -95,13 +107,14 @@ void tieba_cai::walk_thread(const std::string& block) {
 }
 
 void tieba_cai::picture_step(const std::string& jpg_url, const std::string& tail_info) {
+  ++stats_.pictures;
   try {
     // get_img screens the download in memory, so no candidate file is left
     // in the working folder to delete.
     get_img(jpg_url, tail_info);
     throw_if_interrupted();
   } catch (...) {
-    // The picture is skipped without a word.
+    ++stats_.failed;  // the picture is skipped without a word
   }
 }
 

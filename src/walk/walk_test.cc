@@ -2,25 +2,20 @@
 
 #include "control/settings.h"
 #include "control/tieba_cai.h"
+#include "testing/dialogue.h"
 #include "testing/fakes.h"
 #include "testing/forum_pages.h"
 
 namespace tieba {
 namespace {
 
+using testing::closing;
 using testing::FakePlatform;
+using testing::kBlocked;
 using testing::list_page;
 using testing::thread_page;
 
 const std::string kList = "https://tieba.baidu.com/f?kw=%E4%BA%92%E7%B2%89&ie=utf-8&pn=";
-const std::string kClosing =
-    "等待5秒继续采集下一个贴吧！\n"
-    "已经完成一个贴吧的微信群二维码采集！\n"
-    "采集的二维码请在软件运行目录下的文件夹查看！\n";
-const std::string kBlocked =
-    "\n!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n"
-    "触发人机验证或者IP被封禁！，采集下一个贴吧请等待几分钟或者切换自己IP地址！\n"
-    "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n\n";
 
 std::string thread(int n) { return "https://tieba.baidu.com/p/" + std::to_string(n); }
 std::string picture(const std::string& sig) { return std::string(pic_prefix) + sig + ".jpg"; }
@@ -38,8 +33,9 @@ class WalkTest : public ::testing::Test {
 };
 
 TEST_F(WalkTest, WalksPagesThreadsAndPicturesWithTheirPauses) {
-  fake.http.serve(kList + "0", list_page({"/p/1", "/p/2", "@evil.host/x", "/p/3", "/p/4"}) +
-                                   "<div class=\"threadlist_title pull_left j_th_tit \">no link</div>");
+  fake.http.serve(kList + "0",
+                  list_page({"/p/1", "/p/2", "@evil.host/x", "/p/3", "/p/4"}) +
+                      "<div class=\"threadlist_title pull_left j_th_tit \">no link</div>");
   fake.http.serve(thread(1), thread_page("2026-12-15", {"abc", "def", "abc"}));
   fake.http.serve(thread(2), thread_page("2026-12-09", {"old"}));  // 9 days before
   // thread 3 cannot be fetched
@@ -49,15 +45,14 @@ TEST_F(WalkTest, WalksPagesThreadsAndPicturesWithTheirPauses) {
 
   collector.ba_content("互粉", 2);
 
-  EXPECT_EQ(fake.console.transcript,
-            thread(1) + "\n2026-12-15\n" + picture("abc") + "\n" + picture("def") + "\n" +
-                picture("abc") + "\n<pause 2>\n" + thread(2) + "\n帖子非近7天发布，跳过！\n" +
-                thread(3) + "\n" + thread(4) + "\n2026-12-10\n<pause 2>\n<pause 3>\n" + thread(5) +
-                "\n<pause 3>\n" + kClosing);
-  EXPECT_EQ(requested(),
-            (std::vector<std::string>{kList + "0", thread(1), picture("abc"), picture("def"),
-                                      picture("abc"), thread(2), thread(3), thread(4),
-                                      kList + "50", thread(5)}));
+  EXPECT_EQ(fake.console.transcript, thread(1) + "\n2026-12-15\n" + picture("abc") + "\n" +
+                                         picture("def") + "\n" + picture("abc") + "\n<pause 2>\n" +
+                                         thread(2) + "\n帖子非近7天发布，跳过！\n" + thread(3) +
+                                         "\n" + thread(4) + "\n2026-12-10\n<pause 2>\n<pause 3>\n" +
+                                         thread(5) + "\n<pause 3>\n" + closing(5, 2, 3, 3, 0));
+  EXPECT_EQ(requested(), (std::vector<std::string>{kList + "0", thread(1), picture("abc"),
+                                                   picture("def"), picture("abc"), thread(2),
+                                                   thread(3), thread(4), kList + "50", thread(5)}));
   for (const auto& r : fake.http.requests) {
     bool forum_page = r.url.rfind(tieba_base, 0) == 0;
     EXPECT_EQ(r.options.headers, forum_page ? collector.headers : Headers{}) << r.url;
@@ -78,7 +73,7 @@ TEST_F(WalkTest, PageOffsetsStepByFifty) {
 TEST_F(WalkTest, PageWithoutTitleBlocksShowsTheBlockedNoticeWithoutPause) {
   fake.http.serve(kList + "0", "<html>安全验证</html>", 403);
   collector.ba_content("互粉", 5);
-  EXPECT_EQ(fake.console.transcript, kBlocked + kClosing);
+  EXPECT_EQ(fake.console.transcript, kBlocked + closing(0, 0, 0, 0, 0));
   EXPECT_EQ(requested(), std::vector<std::string>{kList + "0"});
 }
 
@@ -86,7 +81,7 @@ TEST_F(WalkTest, NoPagesForZeroOrNegativeCounts) {
   for (long long yeshu : {0LL, -3LL}) {
     fake.console.transcript.clear();
     collector.ba_content("互粉", yeshu);
-    EXPECT_EQ(fake.console.transcript, kClosing);
+    EXPECT_EQ(fake.console.transcript, closing(0, 0, 0, 0, 0));
   }
   EXPECT_TRUE(fake.http.requests.empty());
 }
@@ -126,7 +121,8 @@ TEST_F(WalkTest, CutoffIsTakenAnewForEveryThread) {
   };
   collector.ba_content("互粉", 1);
   EXPECT_EQ(fake.console.transcript, thread(1) + "\n2026-12-10\n<pause 2>\n" + thread(2) +
-                                         "\n帖子非近7天发布，跳过！\n<pause 3>\n" + kClosing);
+                                         "\n帖子非近7天发布，跳过！\n<pause 3>\n" +
+                                         closing(2, 1, 0, 0, 0));
   EXPECT_EQ(collector.time1, "2026-12-18");
 }
 

@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "control/settings.h"
@@ -113,6 +114,26 @@ TEST(Executable, WalksAForumServedLocally) {
                          "/yy/larkspur.txt", kList + "0", "/p/1", "/forum/w%3D580/sign=sig1.jpg",
                          "/forum/w%3D580/sign=sig2.jpg", "/forum/w%3D580/sign=sig3.jpg", "/p/2",
                          kList + "50"}));
+}
+
+TEST(Executable, AForcedUpdateOpensTheBrowserAndEnds) {
+  if (!testing::enter_private_network()) return;
+  testing::FixtureServer server(
+      {notice("1.1\nhttps://tieba-cai.invalid/dl?a=1&b=2\n请更新：\n0\n")},
+      testing::Certificate::trusted, 443, 80);
+  testing::TempDir dir, bin;
+  const std::filesystem::path opened = dir.path() / "opened";
+  std::ofstream(bin.path() / "xdg-open") << "#!/bin/sh\nprintf '%s|' \"$@\" > " << opened << "\n";
+  std::filesystem::permissions(bin.path() / "xdg-open", std::filesystem::perms::owner_all);
+  ProcessOptions options{.input = "互粉\n1\n"};
+  options.cwd = dir.path().string();
+  options.env = {"PATH=" + bin.path().string() + ":/usr/bin:/bin"};
+  auto run = testing::run_process({TIEBA_EXE_PATH}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "请更新：https://tieba-cai.invalid/dl?a=1&b=2\n");
+  EXPECT_EQ(run.err, "");
+  for (int i = 0; i < 50 && !std::filesystem::exists(opened); ++i) usleep(100000);
+  EXPECT_EQ(testing::read_file(opened), "https://tieba-cai.invalid/dl?a=1&b=2|");
 }
 
 TEST(Executable, InterruptsDropAThreadEndAtAPromptAndTwiceEndAtOnce) {

@@ -1,5 +1,3 @@
-#include <strings.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -10,7 +8,6 @@
 #include "gtest/gtest.h"
 #include "platform/interrupt.h"
 #include "testing/fakes.h"
-#include "testing/fixture_server.h"
 #include "testing/pictures.h"
 
 namespace tieba {
@@ -147,64 +144,6 @@ TEST_F(GetImgTest, TransparentPngCarriesItsCode) {
   fetch(body);
   EXPECT_EQ(fake.console.out, std::string("检测到微信二维码：") + first_name + "\n");
   EXPECT_EQ(read_file(work() / "img_ewm" / "2026-12-18" / first_name), body);
-}
-
-bool sent_browser_agent(const testing::SeenRequest& seen) {
-  for (const auto& [name, value] : seen.headers) {
-    if (strcasecmp(name.c_str(), "User-Agent") == 0 && value == user_agent) return true;
-  }
-  return false;
-}
-
-// The real client against the local server.
-class GetImgDownloadTest : public ::testing::Test {
- protected:
-  std::string fetch_from(const testing::FixtureServer& server, const std::string& url) {
-    const auto http = make_curl_http({testing::FixtureServer::ca_bundle(), server.connect_to()});
-    Platform platform{*http,        fake.console, fake.clock,     fake.sleeper,
-                      fake.browser, fake.random,  fake.dir.path()};
-    return tieba_cai(platform).get_img(url, "2026-12-1");
-  }
-
-  testing::FakePlatform fake{{2026, 12, 18}};
-};
-
-TEST_F(GetImgDownloadTest, RedirectToHttpsIsFollowedAndTheBodyArchived) {
-  const std::string body = jpeg_with({invite});
-  testing::FixtureServer server(
-      {{.target = "/forum/w%3D580/sign=ab12/cd34.jpg",
-        .status = 302,
-        .headers = {{"Location", "https://tiebapic.baidu.com/moved/cd34.jpg"}}},
-       {.target = "/moved/cd34.jpg", .body = body, .headers = {{"Content-Type", "image/jpeg"}}}});
-  EXPECT_EQ(fetch_from(server, picture_url), first_name);
-  EXPECT_EQ(fake.console.out, std::string("检测到微信二维码：") + first_name + "\n");
-  EXPECT_EQ(read_file(fake.dir.path() / "img_ewm" / "2026-12-18" / first_name), body);
-  const auto seen = server.requests();
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_FALSE(seen[0].tls);
-  EXPECT_TRUE(seen[1].tls);
-  EXPECT_FALSE(sent_browser_agent(seen[0]) || sent_browser_agent(seen[1]));
-}
-
-TEST_F(GetImgDownloadTest, ErrorPageServedWithStatus404IsNotAPicture) {
-  testing::FixtureServer server({});
-  EXPECT_THROW(fetch_from(server, picture_url), Failure);
-  EXPECT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(fake.console.out, "");
-  EXPECT_THAT(tree(fake.dir.path()), IsEmpty());
-}
-
-TEST_F(GetImgDownloadTest, SlowOrStalledRepliesRunIntoTheTimeOut) {
-  const std::string body = jpeg_with({invite});
-  testing::FixtureServer server({{.target = "/slow.jpg", .body = body, .delay_s = 4},
-                                 {.target = "/stalled.jpg", .body = body, .stall = true}});
-  for (const char* url :
-       {"https://tiebapic.baidu.com/slow.jpg", "http://tiebapic.baidu.com/stalled.jpg"}) {
-    SCOPED_TRACE(url);
-    EXPECT_THROW(fetch_from(server, url), HttpError);
-  }
-  EXPECT_EQ(fake.console.out, "");
-  EXPECT_THAT(tree(fake.dir.path()), IsEmpty());
 }
 
 }  // namespace

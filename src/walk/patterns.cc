@@ -26,8 +26,8 @@ struct Range {
   std::size_t end;
 };
 
-// Positions of `open`, (if given) `middle`, and `close`, each the first one
-// after the last. A lazy run between literals always ends at the first
+// The run after `open` (and `middle`, when given) up to `close`, each the
+// first occurrence after the one before. A lazy run between literals always ends at the first
 // occurrence of what follows it, and if that leaves nothing to close the
 // match, no later opener can do better, so one pass decides.
 std::optional<Range> delimited(std::string_view text, std::size_t from, std::string_view open,

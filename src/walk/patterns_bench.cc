@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/settings.h"
@@ -154,12 +155,18 @@ void BM_TitleBlocks(benchmark::State& state) {
   run(state, cached(list_page, size_of(state)), find_title_blocks);
 }
 
-// As the walk takes them: the blocks of the page, then the link of each.
+// The link of every title block of a list page, found beforehand, per byte
+// of the page.
 void BM_ThreadLinks(benchmark::State& state) {
-  run(state, cached(list_page, size_of(state)), [](std::string_view page) {
+  const std::string& page = cached(list_page, size_of(state));
+  std::vector<std::pair<std::size_t, std::size_t>> blocks;
+  for (std::string_view block : find_title_blocks(page)) {
+    blocks.emplace_back(block.data() - page.data(), block.size());
+  }
+  run(state, page, [&blocks](std::string_view copy) {
     std::vector<std::string_view> links;
-    for (std::string_view block : find_title_blocks(page)) {
-      if (const auto link = find_thread_link(block)) links.push_back(*link);
+    for (const auto& [at, size] : blocks) {
+      if (const auto link = find_thread_link(copy.substr(at, size))) links.push_back(*link);
     }
     return links;
   });

@@ -2,9 +2,11 @@
 # Installs what is missing, builds, and runs the program or its tests.
 #   ./build.sh run      build and start the program
 #   ./build.sh test     build and run every test, then again under ASan/UBSan,
-#                       then the fuzz targets for a bounded time
+#                       then the fuzz targets for a bounded time, then the
+#                       Windows build's tests under Wine
 #   ./build.sh bench    build and run the benchmarks
 #   ./build.sh build    build only
+#   ./build.sh windows  cross-build build/windows/tieba_cai.exe (static, mingw-w64)
 set -eu
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -51,6 +53,10 @@ fuzz() {
   done
 }
 
+windows() {
+  sh "$ROOT/tools/windows/build.sh"
+}
+
 case "${1:-}" in
   build) deps; build "$ROOT/build/release" ;;
   run) deps; build "$ROOT/build/app" -DTIEBA_TESTS=OFF; exec "$ROOT/build/app/tieba_cai" ;;
@@ -61,8 +67,11 @@ case "${1:-}" in
     build "$ROOT/build/asan" -DTIEBA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$ROOT/build/asan"
     fuzz
+    windows
+    sh "$ROOT/tools/windows/test-wine.sh"
     ;;
+  windows) windows ;;
   bench) deps; build "$ROOT/build/release"; "$ROOT/build/release/tieba_bench" ;;
   fuzz) deps; fuzz ;;
-  *) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  *) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

@@ -20,19 +20,16 @@ static const struct {
   const char* name; /* upper case, without '-' and '_' */
   unsigned code_page;
 } kCodePages[] = {
-    {"UTF8", CP_UTF8},        {"SJIS", 932},         {"SHIFTJIS", 932},
-    {"CP932", 932},           {"WINDOWS31J", 932},   {"MSKANJI", 932},
-    {"BIG5", 950},            {"CP950", 950},        {"GB2312", 936},
-    {"GBK", 936},             {"CP936", 936},        {"EUCCN", 936},
-    {"GB18030", kGb18030},    {"EUCJP", 20932},      {"EUCKR", 51949},
-    {"CP949", 949},           {"LATIN1", 28591},     {"ISO88591", 28591},
-    {"ISO88592", 28592},      {"ISO88593", 28593},   {"ISO88594", 28594},
-    {"ISO88595", 28595},      {"ISO88596", 28596},   {"ISO88597", 28597},
-    {"ISO88598", 28598},      {"ISO88599", 28599},   {"ISO885911", 874},
-    {"ISO885913", 28603},     {"ISO885915", 28605},  {"ASCII", 20127},
-    {"USASCII", 20127},       {"CP437", 437},        {"CP1252", 1252},
-    {"WINDOWS1252", 1252},    {"UTF16LE", kUtf16Le}, {"UTF16BE", kUtf16Be},
-    {"UCS2LE", kUtf16Le},     {"UCS2BE", kUtf16Be},
+    {"UTF8", CP_UTF8},     {"SJIS", 932},         {"SHIFTJIS", 932},     {"CP932", 932},
+    {"WINDOWS31J", 932},   {"MSKANJI", 932},      {"BIG5", 950},         {"CP950", 950},
+    {"GB2312", 936},       {"GBK", 936},          {"CP936", 936},        {"EUCCN", 936},
+    {"GB18030", kGb18030}, {"EUCJP", 20932},      {"EUCKR", 51949},      {"CP949", 949},
+    {"LATIN1", 28591},     {"ISO88591", 28591},   {"ISO88592", 28592},   {"ISO88593", 28593},
+    {"ISO88594", 28594},   {"ISO88595", 28595},   {"ISO88596", 28596},   {"ISO88597", 28597},
+    {"ISO88598", 28598},   {"ISO88599", 28599},   {"ISO885911", 874},    {"ISO885913", 28603},
+    {"ISO885915", 28605},  {"ASCII", 20127},      {"USASCII", 20127},    {"CP437", 437},
+    {"CP1252", 1252},      {"WINDOWS1252", 1252}, {"UTF16LE", kUtf16Le}, {"UTF16BE", kUtf16Be},
+    {"UCS2LE", kUtf16Le},  {"UCS2BE", kUtf16Be},
 };
 
 /* "ISO-8859-1//TRANSLIT" -> "ISO88591"; 0 when too long. */
@@ -88,7 +85,8 @@ int iconv_close(iconv_t cd) {
 }
 
 static void swap_bytes(wchar_t* text, int count) {
-  for (int i = 0; i < count; ++i) text[i] = (wchar_t)(((text[i] & 0xff) << 8) | (text[i] >> 8 & 0xff));
+  for (int i = 0; i < count; ++i)
+    text[i] = (wchar_t)(((text[i] & 0xff) << 8) | (text[i] >> 8 & 0xff));
 }
 
 /* The UTF-16 form of the input in a malloc'd buffer; NULL with errno set. */
@@ -100,7 +98,8 @@ static wchar_t* to_wide(unsigned code_page, const char* in, int size, int* count
     }
     *count = size / 2;
   } else {
-    *count = size == 0 ? 0 : MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, in, size, NULL, 0);
+    *count =
+        size == 0 ? 0 : MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, in, size, NULL, 0);
     if (size != 0 && *count == 0) {
       errno = EILSEQ;
       return NULL;

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/interrupt.h"
+#include "platform/line_reader.h"
 
 namespace tieba {
 namespace {
@@ -34,30 +35,17 @@ class PosixConsole : public Console {
     }
   }
 
-  std::optional<std::string> read_line() override {
-    std::string line;
-    for (;;) {
-      if (auto end = buffer_.find('\n'); end != std::string::npos) {
-        line.append(buffer_, 0, end);
-        buffer_.erase(0, end + 1);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
-      }
-      line += buffer_;
-      buffer_.clear();
-      if (!fill()) return line.empty() ? std::nullopt : std::optional<std::string>(line);
-    }
-  }
+  std::optional<std::string> read_line() override { return lines_.read_line(); }
 
  private:
   // Reads more input; false at end of input.
-  bool fill() {
+  static bool fill(std::string& buffer) {
     char chunk[4096];
     for (;;) {
       throw_if_interrupted();
       ssize_t n = ::read(0, chunk, sizeof chunk);
       if (n > 0) {
-        buffer_.assign(chunk, static_cast<size_t>(n));
+        buffer.append(chunk, static_cast<size_t>(n));
         return true;
       }
       if (n == 0) return false;
@@ -65,7 +53,7 @@ class PosixConsole : public Console {
     }
   }
 
-  std::string buffer_;
+  LineReader lines_{fill};
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/interrupt.h"
 #include "platform/interrupt_win32.h"
+#include "platform/line_reader.h"
 #include "platform/wide_win32.h"
 
 namespace tieba {
@@ -70,26 +71,15 @@ class WindowsConsole : public Console {
     }
   }
 
-  std::optional<std::string> read_line() override {
-    std::string line;
-    for (;;) {
-      if (auto end = buffer_.find('\n'); end != std::string::npos) {
-        line.append(buffer_, 0, end);
-        buffer_.erase(0, end + 1);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
-      }
-      line += buffer_;
-      buffer_.clear();
-      if (!fill()) return line.empty() ? std::nullopt : std::optional<std::string>(line);
-    }
-  }
+  std::optional<std::string> read_line() override { return lines_.read_line(); }
 
  private:
-  // Reads more input into buffer_; false at end of input.
-  bool fill() { return in_.console ? fill_from_console() : fill_from_file(); }
+  // Reads more input into `buffer`; false at end of input.
+  bool fill(std::string& buffer) {
+    return in_.console ? fill_from_console(buffer) : fill_from_file(buffer);
+  }
 
-  bool fill_from_console() {
+  bool fill_from_console(std::string& buffer) {
     wchar_t chunk[1024];
     for (;;) {
       throw_if_interrupted();
@@ -104,21 +94,21 @@ class WindowsConsole : public Console {
         continue;
       }
       if (at_line_start_ && chunk[0] == kEndOfInput) return false;
-      append_wide(std::wstring_view(chunk, count));
+      append_wide(std::wstring_view(chunk, count), buffer);
       return true;
     }
   }
 
   // A surrogate pair may be split between two reads.
-  void append_wide(std::wstring_view text) {
+  void append_wide(std::wstring_view text, std::string& buffer) {
     pending_wide_ += text;
     size_t keep = IS_HIGH_SURROGATE(pending_wide_.back()) ? 1 : 0;
-    buffer_ += narrow(std::wstring_view(pending_wide_).substr(0, pending_wide_.size() - keep));
+    buffer += narrow(std::wstring_view(pending_wide_).substr(0, pending_wide_.size() - keep));
     pending_wide_.erase(0, pending_wide_.size() - keep);
     at_line_start_ = text.back() == L'\n';
   }
 
-  bool fill_from_file() {
+  bool fill_from_file(std::string& buffer) {
     char chunk[4096];
     for (;;) {
       throw_if_interrupted();
@@ -129,7 +119,7 @@ class WindowsConsole : public Console {
         ok = ReadFile(in_.handle, chunk, sizeof chunk, &count, nullptr);
       }
       if (ok && count > 0) {
-        buffer_.assign(chunk, count);
+        buffer.append(chunk, count);
         return true;
       }
       if (ok || GetLastError() != ERROR_OPERATION_ABORTED) return false;
@@ -139,9 +129,9 @@ class WindowsConsole : public Console {
   StdHandle in_{STD_INPUT_HANDLE};
   StdHandle out_{STD_OUTPUT_HANDLE};
   StdHandle err_{STD_ERROR_HANDLE};
-  std::string buffer_;
   std::wstring pending_wide_;
   bool at_line_start_ = true;
+  LineReader lines_{[this](std::string& buffer) { return fill(buffer); }};
 };
 
 }  // namespace

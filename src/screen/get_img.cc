@@ -6,8 +6,7 @@
 #include "platform/interrupt.h"
 #include "screen/archive.h"
 #include "screen/decode.h"
-#include "screen/invitation.h"
-#include "screen/scan.h"
+#include "screen/second_scan.h"
 
 namespace tieba {
 
@@ -41,7 +40,7 @@ std::string tieba_cai::get_img(const std::string& img_url, const std::string& ta
   throw_if_interrupted();
   const GreyImage image = decode_grey(reply.body);
   throw_if_interrupted();
-  const std::vector<std::string> found = invitations(scan_symbols(image));
+  const std::vector<std::string> found = invitations_in(image);
   for (std::size_t i = 0; i < found.size(); ++i) {
     store_copy(archive_folder(platform_.work_dir, time1), name, reply.body);
     platform_.console.line("检测到微信二维码：" + name);

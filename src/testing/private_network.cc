@@ -44,7 +44,7 @@ void skip_without_root() { GTEST_SKIP() << "needs root for a private network nam
 
 }  // namespace
 
-bool enter_private_network() {
+bool enter_private_network(const std::vector<std::string>& keep) {
   if (in_child()) {
     set_up_namespace();
     return !::testing::Test::HasFatalFailure();
@@ -54,13 +54,14 @@ bool enter_private_network() {
     return false;
   }
   ProcessOptions options;
-  options.env = {std::string(kChildMark) + "=1", "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
-                 "HOME=/tmp"};
+  options.env = {std::string(kChildMark) + "=1", "PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=/tmp"};
+  for (const std::string& name : keep) {
+    if (const char* value = std::getenv(name.c_str())) options.env.push_back(name + "=" + value);
+  }
   char self[4096] = {};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) ADD_FAILURE() << "no /proc/self/exe";
-  ProcessResult child = run_process({"unshare", "--net", "--mount", "--", self,
-                                     "--gtest_filter=" + current_test()},
-                                    options);
+  ProcessResult child = run_process(
+      {"unshare", "--net", "--mount", "--", self, "--gtest_filter=" + current_test()}, options);
   EXPECT_EQ(child.status, 0) << child.out << child.err;
   EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
   return false;

@@ -4,12 +4,16 @@
 // seam at all.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace tieba::testing {
 
 // In the test process: re-runs the current test in the namespace, checks
 // that it passed, and returns false (the caller returns). Skips the test
 // when it cannot run as root. Inside the namespace: sets it up and returns
-// true.
-bool enter_private_network();
+// true. Of the test's environment, the re-run keeps the variables named in
+// `keep`.
+bool enter_private_network(const std::vector<std::string>& keep = {});
 
 }  // namespace tieba::testing

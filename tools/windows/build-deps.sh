@@ -28,6 +28,11 @@ zbar 0.23.92-7+deb12u1 0.23.92-7
 curl 7.88.1-10+deb12u15 7.88.1-10+deb12u14 7.88.1-10+deb12u12 7.88.1-10
 qrencode 4.1.1-1
 "
+# Taken when its source can be had: without it the program reads QR codes
+# with ZBar alone (this machine's mirror lacks zxing-cpp's source files).
+OPTIONAL="
+zxing-cpp 1.4.0-3
+"
 # GoogleTest for the unit tests' Windows build comes from the sources that
 # Debian's googletest package installs.
 GTEST_SRC=/usr/src/googletest
@@ -40,7 +45,7 @@ export CC=$HOST-gcc-posix CXX=$HOST-g++-posix AR=$HOST-ar RANLIB=$HOST-ranlib
 export PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig PKG_CONFIG_PATH=
 
 stamp() {
-  echo "$VERSIONS"
+  echo "$VERSIONS$OPTIONAL"
   dpkg-query -W -f='${Version}\n' googletest 2>/dev/null || true
   cat "$0" "$TOOLCHAIN" "$ROOT/src/platform/iconv_win32.c" "$ROOT/src/platform/iconv_win32.h" |
     sha256sum
@@ -74,7 +79,8 @@ add_source_entries() {
 remove_source_entries() { rm -f "$SRC_LIST.sources" "$SRC_LIST.list"; }
 
 # fetch PACKAGE VERSION... : unpacks the first version found into
-# $CACHE/src/PACKAGE/<dir> and records it in $CACHE/src/PACKAGE/version.
+# $CACHE/src/PACKAGE/<dir> and records it in $CACHE/src/PACKAGE/version;
+# fails when there is none.
 fetch() {
   pkg=$1; shift
   dir=$CACHE/src/$pkg
@@ -102,9 +108,12 @@ fetch() {
       return 0
     done
   done
+  rm -rf "$dir"
   echo "no source package found for $pkg ($*)" >&2
-  exit 1
+  return 1
 }
+
+have_source() { [ -f "$CACHE/src/$1/version" ]; }
 
 srcdir() { find "$CACHE/src/$1" -mindepth 1 -maxdepth 1 -type d | head -n 1; }
 
@@ -191,6 +200,17 @@ build_curl() {
     make -C include install >/dev/null && make install-pkgconfigDATA >/dev/null)
 }
 
+# Reader only, and nothing else of it: no writers, tools, tests or bindings.
+build_zxing() {
+  have_source zxing-cpp || return 0
+  cmake_dep zxing-cpp -DBUILD_READERS=ON -DBUILD_WRITERS=OFF -DBUILD_EXAMPLES=OFF \
+    -DBUILD_BLACKBOX_TESTS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYTHON_MODULE=OFF \
+    -DBUILD_DEPENDENCIES=LOCAL
+  [ -f "$PREFIX/lib/pkgconfig/zxing.pc" ] || pc_file zxing 1.4.0 -lZXing
+  sed -i 's|^Cflags:.*|Cflags: -I${includedir} -I${includedir}/ZXing|' \
+    "$PREFIX/lib/pkgconfig/zxing.pc"
+}
+
 build_images() {
   cmake_dep libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
     -DZLIB_INCLUDE_DIR="$PREFIX/include" -DZLIB_LIBRARY="$PREFIX/lib/libz.a"
@@ -217,7 +237,7 @@ build_all() {
   build_iconv
   build_zlib
   pids=""
-  for part in build_zbar build_curl build_images build_test_libs; do
+  for part in build_zbar build_curl build_images build_zxing build_test_libs; do
     ($part >"$CACHE/build/$part.log" 2>&1) &
     pids="$pids $!:$part"
   done
@@ -240,9 +260,14 @@ main() {
   install_tools
   mkdir -p "$CACHE/src"
   while read -r pkg versions; do
-    [ -z "$pkg" ] || fetch "$pkg" $versions
+    [ -z "$pkg" ] || fetch "$pkg" $versions || exit 1
   done <<EOF
 $VERSIONS
+EOF
+  while read -r pkg versions; do
+    [ -z "$pkg" ] || fetch "$pkg" $versions || echo "going on without $pkg" >&2
+  done <<EOF
+$OPTIONAL
 EOF
   remove_source_entries
   build_all

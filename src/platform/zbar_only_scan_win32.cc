@@ -1,0 +1,15 @@
+// The second reading for a Windows build made without ZXing-cpp: there is
+// none, and invitations come from ZBar alone.
+#include "screen/invitation.h"
+#include "screen/scan.h"
+#include "screen/second_scan.h"
+
+namespace tieba {
+
+std::vector<std::string> read_qr_codes(const GreyImage&) { return {}; }
+
+std::vector<std::string> invitations_in(const GreyImage& image) {
+  return invitations(scan_symbols(image));
+}
+
+}  // namespace tieba

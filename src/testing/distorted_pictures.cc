@@ -1,0 +1,260 @@
+#include "testing/distorted_pictures.h"
+
+#include <qrencode.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <stdexcept>
+
+namespace tieba::testing {
+
+namespace {
+
+using Colour = std::array<double, 3>;
+
+struct QrFree {
+  void operator()(QRcode* code) const { QRcode_free(code); }
+};
+
+std::unique_ptr<QRcode, QrFree> encode_qr(const std::string& data) {
+  std::unique_ptr<QRcode, QrFree> code(
+      QRcode_encodeData(static_cast<int>(data.size()),
+                        reinterpret_cast<const unsigned char*>(data.data()), 0, QR_ECLEVEL_M));
+  if (!code) throw std::runtime_error("libqrencode could not encode the data");
+  return code;
+}
+
+std::uint8_t* at(Picture& picture, int x, int y) {
+  return picture.rgba.data() + (std::size_t(y) * picture.width + x) * 4;
+}
+
+Colour random_colour(std::mt19937& random, int low = 30, int high = 230) {
+  std::uniform_int_distribution<int> tone(low, high);
+  return {double(tone(random)), double(tone(random)), double(tone(random))};
+}
+
+void paint(Picture& picture, int x, int y, const Colour& colour) {
+  std::uint8_t* p = at(picture, x, y);
+  for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::clamp(colour[c], 0.0, 255.0));
+}
+
+// Soft colour blotches with hard-edged shapes and, on some grounds, rows of
+// text-like dashes: the edges a photograph or a screenshot has.
+Picture ground(const PhotoLook& look, std::mt19937& random) {
+  Picture picture = blank_picture(look.width, look.height);
+  constexpr int cell = 64;
+  const int cols = look.width / cell + 2;
+  std::vector<Colour> knots(std::size_t(cols) * (look.height / cell + 2));
+  for (Colour& knot : knots) knot = random_colour(random, 40, 220);
+  for (int y = 0; y < look.height; ++y) {
+    for (int x = 0; x < look.width; ++x) {
+      const int i = x / cell, j = y / cell;
+      const double fx = double(x % cell) / cell, fy = double(y % cell) / cell;
+      auto knot = [&](int a, int b) { return knots[std::size_t(b) * cols + a]; };
+      Colour colour;
+      for (int c = 0; c < 3; ++c) {
+        colour[c] = (knot(i, j)[c] * (1 - fx) + knot(i + 1, j)[c] * fx) * (1 - fy) +
+                    (knot(i, j + 1)[c] * (1 - fx) + knot(i + 1, j + 1)[c] * fx) * fy;
+      }
+      paint(picture, x, y, colour);
+    }
+  }
+  std::uniform_int_distribution<int> px(0, look.width - 1), py(0, look.height - 1),
+      extent(8, look.width / 4), coin(0, 2);
+  for (int shape = 0; shape < 30; ++shape) {
+    const int x0 = px(random), y0 = py(random), w = extent(random), h = extent(random);
+    const bool round = coin(random) == 0;
+    const Colour colour = random_colour(random, 0, 255);
+    for (int y = y0; y < std::min(y0 + h, look.height); ++y) {
+      for (int x = x0; x < std::min(x0 + w, look.width); ++x) {
+        const double dx = (x - x0 - w / 2.0) / (w / 2.0), dy = (y - y0 - h / 2.0) / (h / 2.0);
+        if (!round || dx * dx + dy * dy <= 1) paint(picture, x, y, colour);
+      }
+    }
+  }
+  if (coin(random) == 0) {
+    std::uniform_int_distribution<int> dash(3, 14);
+    for (int row = py(random) % 40 + 10; row + 10 < look.height; row += 24) {
+      for (int x = 12; x + 16 < look.width; x += dash(random) + 3) {
+        const int length = dash(random);
+        for (int y = row; y < row + 10; ++y) {
+          for (int i = 0; i < length && x + i < look.width; ++i)
+            paint(picture, x + i, y, {20, 20, 20});
+        }
+      }
+    }
+  }
+  return picture;
+}
+
+// A code's modules, its quiet zone and its avatar, in module units.
+class CodeFace {
+ public:
+  CodeFace(const PlacedCode& placed, const PhotoLook& look, std::mt19937& random)
+      : code_(encode_qr(placed.data)), width_(code_->width), avatar_(placed.avatar) {
+    dark_ = 128 - 127 * look.contrast;
+    light_ = 128 + 127 * look.contrast;
+    for (Colour& tile : tiles_) tile = random_colour(random);
+  }
+  int width() const { return width_; }
+  bool covers(double u, double v) const {
+    return u >= -4 && v >= -4 && u < width_ + 4 && v < width_ + 4;
+  }
+  Colour colour(double u, double v) const {
+    const double half = 0.1 * width_, border = 0.8, c = width_ / 2.0;
+    const double du = std::abs(u - c), dv = std::abs(v - c);
+    if (avatar_ && du <= half + border && dv <= half + border &&
+        rounded_inside(du, dv, half + border)) {
+      if (!rounded_inside(du, dv, half)) return {light_, light_, light_};
+      const int tu = std::clamp(int((u - c + half) / (2 * half) * 3), 0, 2);
+      const int tv = std::clamp(int((v - c + half) / (2 * half) * 3), 0, 2);
+      return tiles_[tv * 3 + tu];
+    }
+    const int x = int(std::floor(u)), y = int(std::floor(v));
+    const bool module =
+        x >= 0 && y >= 0 && x < width_ && y < width_ && (code_->data[y * width_ + x] & 1);
+    const double grey = module ? dark_ : light_;
+    return {grey, grey, grey};
+  }
+
+ private:
+  static bool rounded_inside(double du, double dv, double half) {
+    const double corner = 0.3 * half;
+    const double ex = std::max(0.0, du - (half - corner)), ey = std::max(0.0, dv - (half - corner));
+    return du <= half && dv <= half && ex * ex + ey * ey <= corner * corner;
+  }
+  std::unique_ptr<QRcode, QrFree> code_;
+  int width_;
+  bool avatar_;
+  double dark_ = 0, light_ = 255;
+  std::array<Colour, 9> tiles_;
+};
+
+// Each pixel near the code takes 3×3 samples, so edges are smoothed as a
+// camera would.
+void draw_code(Picture& picture, const PlacedCode& placed, const PhotoLook& look,
+               std::mt19937& random) {
+  const CodeFace face(placed, look, random);
+  const double module = placed.side * look.width / (face.width() + 8);
+  const double radians = placed.angle * std::numbers::pi / 180;
+  const double cos_a = std::cos(radians), sin_a = std::sin(radians), q = placed.squash;
+  // Picture offset from the centre → module coordinates: undo the turn,
+  // then the squash and the shear.
+  const double ux = (cos_a + placed.shear * sin_a / q) / module;
+  const double uy = (sin_a - placed.shear * cos_a / q) / module;
+  const double vx = -sin_a / (q * module), vy = cos_a / (q * module);
+  const double cx = placed.centre_x * look.width, cy = placed.centre_y * look.height;
+  const double centre = face.width() / 2.0, margin = std::abs(ux) + std::abs(uy) + 1;
+  const double reach =
+      module * (face.width() + 8) * (0.75 + std::abs(placed.shear)) * std::max(1.0, q);
+  for (int y = std::max(0, int(cy - reach)); y < std::min(look.height, int(cy + reach)); ++y) {
+    for (int x = std::max(0, int(cx - reach)); x < std::min(look.width, int(cx + reach)); ++x) {
+      const double X = x + 0.5 - cx, Y = y + 0.5 - cy;
+      const double u0 = ux * X + uy * Y + centre, v0 = vx * X + vy * Y + centre;
+      if (!face.covers(u0, v0) && !face.covers(u0 + margin, v0 + margin) &&
+          !face.covers(u0 - margin, v0 - margin) && !face.covers(u0 + margin, v0 - margin) &&
+          !face.covers(u0 - margin, v0 + margin)) {
+        continue;
+      }
+      const std::uint8_t* old = at(picture, x, y);
+      Colour sum{};
+      for (int s = 0; s < 9; ++s) {
+        const double dx = (s % 3 - 1) / 3.0, dy = (s / 3 - 1) / 3.0;
+        const double u = u0 + ux * dx + uy * dy, v = v0 + vx * dx + vy * dy;
+        const Colour sample = face.covers(u, v)
+                                  ? face.colour(u, v)
+                                  : Colour{double(old[0]), double(old[1]), double(old[2])};
+        for (int c = 0; c < 3; ++c) sum[c] += sample[c] / 9;
+      }
+      paint(picture, x, y, sum);
+    }
+  }
+}
+
+// Gaussian over the colour channels: along each row, then down each column,
+// edges clamped. Rows of one channel are kept together so that the inner
+// loops run over neighbouring pixels.
+void blur(Picture& picture, double sigma) {
+  if (sigma <= 0) return;
+  const int radius = int(std::ceil(3 * sigma)), width = picture.width, height = picture.height;
+  std::vector<float> kernel(2 * radius + 1);
+  float total = 0;
+  for (int i = -radius; i <= radius; ++i) {
+    total += kernel[i + radius] = float(std::exp(-i * i / (2 * sigma * sigma)));
+  }
+  for (float& k : kernel) k /= total;
+  auto row_of = [&](std::vector<float>& planes, int y, int c) {
+    return planes.data() + (std::size_t(y) * 3 + c) * width;
+  };
+  std::vector<float> across(std::size_t(width) * height * 3), line(width + 2 * radius);
+  for (int y = 0; y < height; ++y) {
+    for (int c = 0; c < 3; ++c) {
+      for (int x = -radius; x < width + radius; ++x) {
+        line[x + radius] = at(picture, std::clamp(x, 0, width - 1), y)[c];
+      }
+      float* out = row_of(across, y, c);
+      for (int k = 0; k <= 2 * radius; ++k) {
+        for (int x = 0; x < width; ++x) out[x] += kernel[k] * line[x + k];
+      }
+    }
+  }
+  std::vector<float> sums(width);
+  for (int y = 0; y < height; ++y) {
+    for (int c = 0; c < 3; ++c) {
+      std::fill(sums.begin(), sums.end(), 0.0f);
+      for (int k = 0; k <= 2 * radius; ++k) {
+        const float* in = row_of(across, std::clamp(y + k - radius, 0, height - 1), c);
+        for (int x = 0; x < width; ++x) sums[x] += kernel[k] * in[x];
+      }
+      for (int x = 0; x < width; ++x) {
+        at(picture, x, y)[c] = static_cast<std::uint8_t>(std::clamp(sums[x] + 0.5f, 0.0f, 255.0f));
+      }
+    }
+  }
+}
+
+// Uneven light: a linear fall-off in a direction drawn from the seed.
+void shade(Picture& picture, double depth, std::mt19937& random) {
+  if (depth <= 0) return;
+  const double turn = std::uniform_real_distribution<double>(0, 2 * std::numbers::pi)(random);
+  const double ux = std::cos(turn), uy = std::sin(turn);
+  const double span = std::abs(ux) * picture.width + std::abs(uy) * picture.height;
+  const double low = std::min(0.0, ux * picture.width) + std::min(0.0, uy * picture.height);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const double factor = 1 - depth * (ux * x + uy * y - low) / span;
+      std::uint8_t* p = at(picture, x, y);
+      paint(picture, x, y, {p[0] * factor, p[1] * factor, p[2] * factor});
+    }
+  }
+}
+
+// Sensor noise of up to ±8 a channel.
+void add_grain(Picture& picture, std::mt19937& random) {
+  for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
+    const std::uint32_t draw = random();
+    for (int c = 0; c < 3; ++c) {
+      const int noise = int((draw >> (8 * c)) & 0xFF) % 17 - 8;
+      picture.rgba[i + c] =
+          static_cast<std::uint8_t>(std::clamp(picture.rgba[i + c] + noise, 0, 255));
+    }
+  }
+}
+
+}  // namespace
+
+Picture photo_with_codes(const std::vector<PlacedCode>& codes, const PhotoLook& look) {
+  std::mt19937 random(look.seed);
+  Picture picture = ground(look, random);
+  for (const PlacedCode& code : codes) draw_code(picture, code, look, random);
+  shade(picture, look.shade, random);
+  blur(picture, look.blur);
+  add_grain(picture, random);
+  return picture;
+}
+
+}  // namespace tieba::testing

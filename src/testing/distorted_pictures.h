@@ -1,0 +1,38 @@
+// Photo-like pictures holding QR codes that are turned, skewed, squashed,
+// blurred and low in contrast, as people photograph and post them; and the
+// same grounds without any code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "testing/pictures.h"
+
+namespace tieba::testing {
+
+// One QR code (8-bit mode, level M). Position and side are fractions of the
+// picture's width and height; the side includes the four-module quiet zone.
+struct PlacedCode {
+  std::string data;
+  double centre_x = 0.5;
+  double centre_y = 0.5;
+  double side = 0.6;   // of the width
+  double angle = 0;    // degrees, clockwise
+  double shear = 0;    // horizontal shift per unit of height, before turning
+  double squash = 1;   // height over width, before turning
+  bool avatar = true;  // a tiled, rounded blob over the centre, as group codes have
+};
+
+struct PhotoLook {
+  int width = 580;
+  int height = 776;
+  unsigned seed = 1;    // the ground and the avatar's colours
+  double blur = 0;      // Gaussian sigma in pixels, over the whole picture
+  double contrast = 1;  // 1: black on white; 0.5: dark grey on light grey
+  double shade = 0;     // light falls off by up to this share across the picture
+};
+
+// The codes are drawn in order onto a ground made from `look.seed`.
+Picture photo_with_codes(const std::vector<PlacedCode>& codes, const PhotoLook& look = {});
+
+}  // namespace tieba::testing

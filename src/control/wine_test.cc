@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 
 #include "control/settings.h"
@@ -88,6 +89,19 @@ TEST_F(WineExecutable, TalksThroughPipesAndWarnsOfAnUnreadableNotice) {
                          kAskName);
   EXPECT_EQ(run.err.rfind("提示：无法读取软件公告（", 0), 0u) << run.err;
   EXPECT_TRUE(run.err.ends_with("），继续运行。\n")) << run.err;
+}
+
+// Wine trusts the roots of the system bundle, which the private network
+// replaces by the test CA.
+TEST_F(WineExecutable, RefusesAServerWhoseCertificateNoTrustedCaSigned) {
+  if (!enter()) return;
+  testing::FixtureServer server({notice("1.0\nhttps://tieba-cai.invalid/dl\n新版本\n欢迎使用")},
+                                testing::Certificate::untrusted, 443, 80);
+  auto run = run_tieba("");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kBanner + kAskName);
+  EXPECT_EQ(run.err.rfind("提示：无法读取软件公告（", 0), 0u) << run.err;
+  EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(WineExecutable, WalksAForumServedLocallyAndArchivesTheInvitation) {

@@ -8,6 +8,7 @@
 #include "gtest/gtest.h"
 #include "platform/http.h"
 #include "platform/interrupt.h"
+#include "testing/fakes.h"
 #include "testing/fixture_server.h"
 #include "testing/gzip.h"
 
@@ -180,7 +181,7 @@ TEST(HttpCurlTest, FailureNamesTheAddressAndTheReason) {
 TEST(HttpCurlTest, InterruptEndsTheTransferWithInterrupted) {
   FixtureServer server({{.target = "/wait", .body = "x", .delay_s = 30}});
   auto http = client_for(server);
-  note_interrupt();
+  testing::simulate_interrupt();
   EXPECT_THROW(http->get("https://tieba.baidu.com/wait", {}), Interrupted);
   EXPECT_NO_THROW(throw_if_interrupted());  // taken by the transfer
 }

@@ -14,4 +14,8 @@ void note_interrupt();
 // Throws Interrupted, and clears it, when an interrupt is pending.
 void throw_if_interrupted();
 
+// Forgets every interrupt seen so far, pending or recent; for tests that
+// simulate one.
+void forget_interrupts();
+
 }  // namespace tieba

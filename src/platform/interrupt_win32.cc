@@ -55,4 +55,9 @@ void throw_if_interrupted() {
   if (pending.exchange(false)) throw Interrupted{};
 }
 
+void forget_interrupts() {
+  pending.store(false);
+  last_interrupt_ms.store(0);
+}
+
 }  // namespace tieba

@@ -70,7 +70,7 @@ TEST_F(ArchiveTest, TargetThatCannotBeReplacedLeavesNoTemporaryFile) {
 }
 
 TEST_F(ArchiveTest, InterruptBeforeTheRenameLeavesNothing) {
-  note_interrupt();
+  testing::simulate_interrupt();
   EXPECT_THROW(store_copy(folder, "abc.jpg", body), Interrupted);
   EXPECT_THAT(names_in(folder), IsEmpty());
   EXPECT_NO_THROW(throw_if_interrupted());  // the interrupt was taken

@@ -24,10 +24,8 @@ constexpr char elsewhere[] = "https://example.com/g/AwYAAHxx-Hb9";
 constexpr char line[] = "检测到微信二维码：abcdefghijklmnop_2026-12-1.jpg\n";
 constexpr char first_name[] = "abcdefghijklmnop_2026-12-1.jpg";
 
-// Turned by 45° with sharp edges, ZBar misses the code; upright, it reads it.
-testing::PlacedCode turned(const std::string& data, double centre_y = 0.5) {
-  return {.data = data, .centre_y = centre_y, .side = 0.55, .angle = 45};
-}
+using testing::turned_code;
+
 testing::PlacedCode upright(const std::string& data, double centre_y) {
   return {.data = data, .centre_y = centre_y, .side = 0.4};
 }
@@ -61,13 +59,16 @@ TEST(GetImgSecondScanTest, InvitationsOnlyZxingReadsAreArchivedAndReported) {
     std::vector<std::string> zbar;  // what ZBar alone reads
     int lines;
   };
-  for (const Case& c : std::vector<Case>{
-           {"turned invitation", {turned(invite)}, {}, 1},
-           {"upright other address, turned invitation",
-            {upright(elsewhere, 0.2), turned(invite, 0.68)},
-            {elsewhere},
-            1},
-           {"two turned invitations", {turned(invite, 0.27), turned(other_invite, 0.73)}, {}, 2}}) {
+  for (const Case& c :
+       std::vector<Case>{{"turned invitation", {turned_code(invite)}, {}, 1},
+                         {"upright other address, turned invitation",
+                          {upright(elsewhere, 0.2), turned_code(invite, 0.68)},
+                          {elsewhere},
+                          1},
+                         {"two turned invitations",
+                          {turned_code(invite, 0.27), turned_code(other_invite, 0.73)},
+                          {},
+                          2}}) {
     SCOPED_TRACE(c.what);
     const std::string body = jpeg_of(c.codes);
     ASSERT_EQ(zbar_symbols(body), c.zbar);
@@ -80,7 +81,7 @@ TEST(GetImgSecondScanTest, InvitationsOnlyZxingReadsAreArchivedAndReported) {
 }
 
 TEST(GetImgSecondScanTest, ZbarInvitationKeepsTheSecondReaderOut) {
-  const std::string body = jpeg_of({upright(invite, 0.2), turned(other_invite, 0.68)});
+  const std::string body = jpeg_of({upright(invite, 0.2), turned_code(other_invite, 0.68)});
   ASSERT_THAT(zbar_symbols(body), ElementsAre(invite));
   ASSERT_THAT(read_qr_codes(decode_grey(body)), Contains(other_invite));
   Screening screening;
@@ -88,7 +89,7 @@ TEST(GetImgSecondScanTest, ZbarInvitationKeepsTheSecondReaderOut) {
 }
 
 TEST(GetImgSecondScanTest, TurnedCodeWithAnotherAddressStaysUnarchived) {
-  const std::string body = jpeg_of({turned(elsewhere)});
+  const std::string body = jpeg_of({turned_code(elsewhere)});
   ASSERT_THAT(zbar_symbols(body), IsEmpty());
   ASSERT_THAT(read_qr_codes(decode_grey(body)), ElementsAre(elsewhere));
   Screening screening;

@@ -133,7 +133,7 @@ TEST_F(GetImgTest, ArchiveFolderThatCannotBeMadeFailsWithoutALine) {
 }
 
 TEST_F(GetImgTest, InterruptDuringTheDownloadDropsThePicture) {
-  fake.http.on_get = [](const std::string&) { note_interrupt(); };
+  fake.http.on_get = [](const std::string&) { testing::simulate_interrupt(); };
   EXPECT_THROW(fetch(jpeg_with({invite})), Interrupted);
   EXPECT_EQ(fake.console.out, "");
   EXPECT_THAT(tree(work()), IsEmpty());

@@ -11,9 +11,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// Turned by 45° with sharp edges: ZBar reads none of these.
-GreyImage turned_code(const std::string& data) {
-  const testing::PlacedCode code{.data = data, .side = 0.55, .angle = 45};
+GreyImage turned_picture(const std::string& data) {
+  const testing::PlacedCode code = testing::turned_code(data);
   return decode_grey(testing::encode_jpeg(testing::photo_with_codes({code}, {.blur = 0.3})));
 }
 
@@ -23,7 +22,7 @@ TEST(ReadQrCodesTest, TurnedCodeZBarMissesIsReadAsUtf8Text) {
            {"https://weixin.qq.com/g/\xE7\xBE\xA4\xE8\x81\x8A", "https://weixin.qq.com/g/群聊"},
            {"caf\xE9 \xFF", "caf\xC3\xA9 \xC3\xBF"}}) {
     SCOPED_TRACE(text);
-    const GreyImage image = turned_code(data);
+    const GreyImage image = turned_picture(data);
     ASSERT_THAT(scan_symbols(image), IsEmpty());
     EXPECT_THAT(read_qr_codes(image), ElementsAre(text));
   }

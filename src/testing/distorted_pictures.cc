@@ -42,52 +42,66 @@ void paint(Picture& picture, int x, int y, const Colour& colour) {
   for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::clamp(colour[c], 0.0, 255.0));
 }
 
-// Soft colour blotches with hard-edged shapes and, on some grounds, rows of
-// text-like dashes: the edges a photograph or a screenshot has.
-Picture ground(const PhotoLook& look, std::mt19937& random) {
+// Soft colour blotches, bilinear between random knots.
+Picture blotches(const PhotoLook& look, std::mt19937& random) {
   Picture picture = blank_picture(look.width, look.height);
   constexpr int cell = 64;
   const int cols = look.width / cell + 2;
   std::vector<Colour> knots(std::size_t(cols) * (look.height / cell + 2));
   for (Colour& knot : knots) knot = random_colour(random, 40, 220);
+  auto knot = [&](int i, int j, int c) { return knots[std::size_t(j) * cols + i][c]; };
   for (int y = 0; y < look.height; ++y) {
     for (int x = 0; x < look.width; ++x) {
       const int i = x / cell, j = y / cell;
       const double fx = double(x % cell) / cell, fy = double(y % cell) / cell;
-      auto knot = [&](int a, int b) { return knots[std::size_t(b) * cols + a]; };
       Colour colour;
       for (int c = 0; c < 3; ++c) {
-        colour[c] = (knot(i, j)[c] * (1 - fx) + knot(i + 1, j)[c] * fx) * (1 - fy) +
-                    (knot(i, j + 1)[c] * (1 - fx) + knot(i + 1, j + 1)[c] * fx) * fy;
+        colour[c] = (knot(i, j, c) * (1 - fx) + knot(i + 1, j, c) * fx) * (1 - fy) +
+                    (knot(i, j + 1, c) * (1 - fx) + knot(i + 1, j + 1, c) * fx) * fy;
       }
       paint(picture, x, y, colour);
     }
   }
-  std::uniform_int_distribution<int> px(0, look.width - 1), py(0, look.height - 1),
-      extent(8, look.width / 4), coin(0, 2);
+  return picture;
+}
+
+void add_shapes(Picture& picture, std::mt19937& random) {
+  std::uniform_int_distribution<int> px(0, picture.width - 1), py(0, picture.height - 1),
+      extent(8, picture.width / 4), coin(0, 2);
   for (int shape = 0; shape < 30; ++shape) {
     const int x0 = px(random), y0 = py(random), w = extent(random), h = extent(random);
     const bool round = coin(random) == 0;
     const Colour colour = random_colour(random, 0, 255);
-    for (int y = y0; y < std::min(y0 + h, look.height); ++y) {
-      for (int x = x0; x < std::min(x0 + w, look.width); ++x) {
+    for (int y = y0; y < std::min(y0 + h, picture.height); ++y) {
+      for (int x = x0; x < std::min(x0 + w, picture.width); ++x) {
         const double dx = (x - x0 - w / 2.0) / (w / 2.0), dy = (y - y0 - h / 2.0) / (h / 2.0);
         if (!round || dx * dx + dy * dy <= 1) paint(picture, x, y, colour);
       }
     }
   }
-  if (coin(random) == 0) {
-    std::uniform_int_distribution<int> dash(3, 14);
-    for (int row = py(random) % 40 + 10; row + 10 < look.height; row += 24) {
-      for (int x = 12; x + 16 < look.width; x += dash(random) + 3) {
-        const int length = dash(random);
-        for (int y = row; y < row + 10; ++y) {
-          for (int i = 0; i < length && x + i < look.width; ++i)
-            paint(picture, x + i, y, {20, 20, 20});
+}
+
+// Rows of dark dashes, like the text of a screenshot.
+void add_text_rows(Picture& picture, std::mt19937& random) {
+  std::uniform_int_distribution<int> dash(3, 14), first(10, 50);
+  for (int row = first(random); row + 10 < picture.height; row += 24) {
+    for (int x = 12; x + 16 < picture.width; x += dash(random) + 3) {
+      const int length = dash(random);
+      for (int y = row; y < row + 10; ++y) {
+        for (int i = 0; i < length && x + i < picture.width; ++i) {
+          paint(picture, x + i, y, {20, 20, 20});
         }
       }
     }
   }
+}
+
+// The edges that a photograph or a screenshot has: hard-edged shapes on the
+// blotches and, on a third of the grounds, text.
+Picture ground(const PhotoLook& look, std::mt19937& random) {
+  Picture picture = blotches(look, random);
+  add_shapes(picture, random);
+  if (random() % 3 == 0) add_text_rows(picture, random);
   return picture;
 }
 
@@ -246,6 +260,10 @@ void add_grain(Picture& picture, std::mt19937& random) {
 }
 
 }  // namespace
+
+PlacedCode turned_code(const std::string& data, double centre_y) {
+  return {.data = data, .centre_y = centre_y, .side = 0.55, .angle = 45};
+}
 
 Picture photo_with_codes(const std::vector<PlacedCode>& codes, const PhotoLook& look) {
   std::mt19937 random(look.seed);

@@ -32,6 +32,10 @@ struct PhotoLook {
   double shade = 0;     // light falls off by up to this share across the picture
 };
 
+// Turned by 45°, more than half the picture wide: with blur of up to a third
+// of a pixel, ZBar misses such a code and ZXing-cpp reads it.
+PlacedCode turned_code(const std::string& data, double centre_y = 0.5);
+
 // The codes are drawn in order onto a ground made from `look.seed`.
 Picture photo_with_codes(const std::vector<PlacedCode>& codes, const PhotoLook& look = {});
 

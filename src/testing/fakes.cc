@@ -4,6 +4,8 @@
 #include <iterator>
 #include <random>
 
+#include "platform/interrupt.h"
+
 namespace tieba::testing {
 
 FakeConsole::FakeConsole(std::vector<std::string> in) : inputs(in.begin(), in.end()) {}
@@ -61,15 +63,20 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+void simulate_interrupt() {
+  forget_interrupts();
+  note_interrupt();
+}
+
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 FakePlatform::FakePlatform(Date today, std::vector<std::string> inputs)
-    : console(std::move(inputs)),
-      clock(today),
-      sleeper(&console),
-      platform{http, console, clock, sleeper, browser, random, dir.path()} {}
+    : console(std::move(inputs)), clock(today), sleeper(&console), platform{http,      console,
+                                                                            clock,     sleeper,
+                                                                            browser,   random,
+                                                                            dir.path()} {}
 
 }  // namespace tieba::testing

@@ -90,6 +90,10 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Records a console interrupt as the handler would, forgetting earlier ones
+// so that two tests in one process never count as a double interrupt.
+void simulate_interrupt();
+
 std::string read_file(const std::filesystem::path& path);
 
 // Everything faked, files in a temporary folder.

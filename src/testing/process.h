@@ -17,12 +17,12 @@ struct ProcessResult {
 };
 
 struct ProcessOptions {
-  std::string input;                                   // written to standard input, then closed
-  bool keep_input_open = false;                        // close it only when the child ends
-  std::vector<std::string> env;                        // "NAME=value"; empty: the test's own
-  std::string cwd;                                     // empty: the test's own
-  int timeout_s = 120;                                 // killed after this long
-  std::function<void(const std::string& out, pid_t pid)> on_output;  // after each read
+  std::string input{};             // written to standard input, then closed
+  bool keep_input_open = false;    // close it only when the child ends
+  std::vector<std::string> env{};  // "NAME=value"; empty: the test's own
+  std::string cwd{};               // empty: the test's own
+  int timeout_s = 120;             // killed after this long
+  std::function<void(const std::string& out, pid_t pid)> on_output{};  // after each read
 };
 
 ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options);

@@ -186,9 +186,23 @@ build_zbar() {
   sed -i 's/^Libs:.*/& -liconv/' "$PREFIX/lib/pkgconfig/zbar.pc"
 }
 
+# Schannel's own certificate check, which libcurl uses unless it is given a
+# CA file, is missing from Wine, which then takes any certificate. libcurl's
+# check of the chain against the Windows certificate stores (the one it makes
+# for a CA file, with the system's roots) runs instead, everywhere alike.
+patch_curl() {
+  f=$1/lib/vtls/schannel.c
+  mark="/* tieba_cai: libcurl checks the chain */"
+  grep -qF "$mark" "$f" && return 0
+  line='^    backend->use_manual_cred_validation = false;$'
+  grep -q "$line" "$f" || { echo "curl: schannel.c has changed; review the patch" >&2; return 1; }
+  sed -i "s|$line|    backend->use_manual_cred_validation = true; $mark|" "$f"
+}
+
 build_curl() {
   s=$(srcdir curl) b=$CACHE/build/curl
   mkdir -p "$b"
+  patch_curl "$s"
   (cd "$b" && "$s/configure" --host=$HOST --prefix="$PREFIX" --enable-static --disable-shared \
     --with-schannel --with-zlib="$PREFIX" --without-ca-bundle --without-ca-path \
     --without-brotli --without-zstd --without-libpsl --without-libidn2 --without-nghttp2 \

@@ -17,18 +17,18 @@ TEST(PageCount, ReadsWholeNumbersAsPythonIntDoes) {
       {"2", 2},
       {" 2 ", 2},
       {"\t2\r\n", 2},
-      {"\u30002\u3000", 2},       // ideographic space
+      {"\u30002\u3000", 2},        // ideographic space
       {"\u00a0\u20282\u205f", 2},  // no-break space, line separator, medium space
       {"+5", 5},
       {"-3", -3},
       {"0", 0},
       {"007", 7},
       {"1_000", 1000},
-      {"\uff12", 2},              // full-width two
-      {"\u0663", 3},              // Arabic-Indic three
-      {"\u096a\u0968", 42},       // Devanagari
-      {"1\u0662", 12},            // scripts may mix
-      {"\U0001D7F9", 3},          // mathematical monospace three
+      {"\uff12", 2},         // full-width two
+      {"\u0663", 3},         // Arabic-Indic three
+      {"\u096a\u0968", 42},  // Devanagari
+      {"1\u0662", 12},       // scripts may mix
+      {"\U0001D7F9", 3},     // mathematical monospace three
       {"9223372036854775807", kMax},
       {"9223372036854775808", kMax},
       {"99999999999999999999999", kMax},
@@ -41,8 +41,8 @@ TEST(PageCount, ReadsWholeNumbersAsPythonIntDoes) {
 }
 
 TEST(PageCount, RefusesWhatIsNotAWholeNumber) {
-  const char* cases[] = {"",      " ",   "\u3000", "2.5", "two", "二",  "1e3", "0x10", "_1",
-                         "1_",    "1__0", "+",     "-",   "+-1", "- 1", "1 2", "2a",  "\xff",
+  const char* cases[] = {"",         " ",    "\u3000", "2.5", "two", "二",  "1e3", "0x10", "_1",
+                         "1_",       "1__0", "+",      "-",   "+-1", "- 1", "1 2", "2a",   "\xff",
                          "\xc0\xb2",  // overlong "2"
                          "\u00b2",    // superscript two is not a decimal digit
                          "\u2462"};   // circled three

@@ -1,5 +1,3 @@
-#include "platform/browser.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/browser.h"
 #include "testing/fakes.h"
 
 namespace tieba {

@@ -16,7 +16,8 @@ std::string list_page(const std::vector<std::string>& thread_links) {
             "<div class=\"threadlist_title pull_left j_th_tit \">\n"
             "    <a rel=\"noreferrer\" href=\"" +
             link + "\" title=\"互粉\" target=\"_blank\" class=\"j_th_tit \">互粉 " +
-            std::to_string(n) + "</a>\n</div><div class=\"threadlist_author\">作者</div>\n</div>\n</li>\n";
+            std::to_string(n) +
+            "</a>\n</div><div class=\"threadlist_author\">作者</div>\n</div>\n</li>\n";
   }
   return page + "</ul>\n</body></html>\n";
 }
@@ -38,8 +39,7 @@ std::string thread_page(const std::string& date, const std::vector<std::string>&
          "<div class=\"core_reply j_lzl_wrapper\"><div class=\"core_reply_tail clearfix\">\n"
          "<div class=\"post-tail-wrap\"><span class=\"tail-info\">来自Android客户端</span>"
          "<span class=\"tail-info\">1楼</span><span class=\"tail-info\">" +
-         date +
-         " 10:21</span></div>\n</div></div>\n</div>\n</div>\n</body></html>\n";
+         date + " 10:21</span></div>\n</div></div>\n</div>\n</div>\n</body></html>\n";
 }
 
 }  // namespace tieba::testing

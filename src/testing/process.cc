@@ -77,9 +77,8 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
   while (out.fd[0] >= 0 || err.fd[0] >= 0) {
     if (time(nullptr) > deadline) kill(pid, SIGKILL);
     bool more_input = written < options.input.size();
-    pollfd fds[3] = {{out.fd[0], POLLIN, 0},
-                     {err.fd[0], POLLIN, 0},
-                     {more_input ? in.fd[1] : -1, POLLOUT, 0}};
+    pollfd fds[3] = {
+        {out.fd[0], POLLIN, 0}, {err.fd[0], POLLIN, 0}, {more_input ? in.fd[1] : -1, POLLOUT, 0}};
     poll(fds, 3, 200);
     if (fds[0].revents && !read_into(out.fd[0], result.out)) out.close_end(0);
     if (fds[0].revents && options.on_output) options.on_output(result.out, pid);

@@ -29,8 +29,8 @@ std::string percent_encode(std::string_view text) {
 }
 
 std::string list_address(std::string_view kw, long long pn) {
-  return std::string(tieba_base) + "/f?kw=" + percent_encode(kw) + "&ie=utf-8&pn=" +
-         std::to_string(pn);
+  return std::string(tieba_base) + "/f?kw=" + percent_encode(kw) +
+         "&ie=utf-8&pn=" + std::to_string(pn);
 }
 
 std::string thread_address(std::string_view link) {

@@ -4,10 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "control/settings.h"
 #include "platform/clock.h"
@@ -15,7 +13,7 @@
 #include "testing/fakes.h"
 #include "testing/fixture_server.h"
 #include "testing/forum_pages.h"
-#include "testing/pictures.h"
+#include "testing/local_forum.h"
 #include "testing/private_network.h"
 #include "testing/process.h"
 
@@ -31,14 +29,8 @@ using testing::kBanner;
 using testing::kClosing;
 const std::string kList = "/f?kw=%E4%BA%92%E7%B2%89&ie=utf-8&pn=";
 
-std::string days_ago(int days) {
-  time_t now = time(nullptr);
-  tm local = {};
-  localtime_r(&now, &local);
-  return format_date(days_before({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, days));
-}
-
-Route notice(const std::string& text) { return {.target = "/yy/larkspur.txt", .body = text}; }
+std::string days_ago(int days) { return testing::local_date_before(days); }
+Route notice(const std::string& text) { return testing::notice_route(text); }
 
 testing::ProcessResult run_tieba(const testing::TempDir& dir, ProcessOptions options) {
   options.cwd = dir.path().string();
@@ -60,60 +52,14 @@ TEST(Executable, TalksThroughPipesAndWarnsOfAnUnreadableNotice) {
 
 TEST(Executable, WalksAForumServedLocally) {
   if (!testing::enter_private_network()) return;
-  const std::string recent = days_ago(2), old = days_ago(9);
-  const std::string invitation =
-      testing::encode_jpeg(testing::qr_picture({std::string(invite_prefix) + "AbCdEfGhIjKlMnOp"}));
-  const std::string elsewhere =
-      testing::encode_png(testing::qr_picture({"https://example.com/g/x"}), false);
-  testing::FixtureServer server(
-      {notice("1.0\nhttps://tieba-cai.invalid/dl\n新版本\n欢迎使用"),
-       {.target = kList + "0", .body = testing::list_page({"/p/1", "/p/2"})},
-       {.target = "/p/1", .body = testing::thread_page(recent, {"sig1", "sig2", "sig3"})},
-       {.target = "/p/2", .body = testing::thread_page(old, {"sig4"})},
-       {.target = "/forum/w%3D580/sign=sig1.jpg", .body = invitation},
-       {.target = "/forum/w%3D580/sign=sig2.jpg", .body = elsewhere},
-       {.target = kList + "50", .body = "<html>请输入验证码</html>"}},
-      testing::Certificate::trusted, 443, 80);
+  testing::LocalForum forum;
+  testing::FixtureServer server(forum.routes(), testing::Certificate::trusted, 443, 80);
   testing::TempDir dir;
-  auto run = run_tieba(dir, {.input = "互粉\n3\n"});
+  auto run = run_tieba(dir, {.input = testing::LocalForum::kInput});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  const std::filesystem::path archive = dir.path() / "img_ewm" / days_ago(0);
-  std::vector<std::filesystem::path> archived;
-  for (const auto& entry : std::filesystem::directory_iterator(archive)) {
-    archived.push_back(entry.path());
-  }
-  ASSERT_EQ(archived.size(), 1u);
-  const std::string name = archived[0].filename().string();
-  EXPECT_TRUE(std::regex_match(name, std::regex("[a-z0-9]{16}_" + recent + "\\.jpg"))) << name;
-  EXPECT_EQ(testing::read_file(archived[0]), invitation);
-  std::vector<std::string> top;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    top.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(top, std::vector<std::string>{"img_ewm"});
-  EXPECT_EQ(run.out, "\n#################################\n\n欢迎使用\n" + kBanner + kAskName +
-                         kAskCount + "https://tieba.baidu.com/p/1\n" + recent + "\n" + pic_prefix +
-                         "sig1.jpg\n" + "检测到微信二维码：" + name + "\n" + pic_prefix +
-                         "sig2.jpg\n" + pic_prefix + "sig3.jpg\n" +
-                         "https://tieba.baidu.com/p/2\n帖子非近7天发布，跳过！\n" +
-                         testing::kBlocked + testing::closing(2, 1, 3, 1, 1, days_ago(0)) +
-                         kBanner + kAskName);
-  std::vector<std::string> targets;
-  for (const auto& r : server.requests()) {
-    targets.push_back(r.target);
-    bool forum = r.host == "tieba.baidu.com";
-    bool has_agent = false;
-    for (const auto& [name, value] : r.headers) {
-      EXPECT_NE(name, "Cookie");
-      if (name == "User-Agent") has_agent = value == user_agent;
-    }
-    EXPECT_EQ(has_agent, forum) << r.host << r.target;
-  }
-  EXPECT_EQ(targets, (std::vector<std::string>{
-                         "/yy/larkspur.txt", kList + "0", "/p/1", "/forum/w%3D580/sign=sig1.jpg",
-                         "/forum/w%3D580/sign=sig2.jpg", "/forum/w%3D580/sign=sig3.jpg", "/p/2",
-                         kList + "50"}));
+  EXPECT_EQ(run.out, forum.expected_output(forum.check_archive(dir.path())));
+  forum.check_requests(server.requests());
 }
 
 TEST(Executable, AForcedUpdateOpensTheBrowserAndEnds) {

@@ -1,0 +1,96 @@
+#include "testing/local_forum.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <regex>
+
+#include "control/settings.h"
+#include "platform/clock.h"
+#include "testing/dialogue.h"
+#include "testing/fakes.h"
+#include "testing/forum_pages.h"
+#include "testing/pictures.h"
+
+namespace tieba::testing {
+namespace {
+
+const std::string kList = "/f?kw=%E4%BA%92%E7%B2%89&ie=utf-8&pn=";
+const std::string kPicture = "/forum/w%3D580/sign=";
+
+}  // namespace
+
+std::string local_date_before(int days) {
+  time_t now = time(nullptr);
+  tm local = {};
+  localtime_r(&now, &local);
+  return format_date(days_before({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, days));
+}
+
+Route notice_route(const std::string& text) { return {.target = "/yy/larkspur.txt", .body = text}; }
+
+std::vector<std::string> folder_entries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+LocalForum::LocalForum()
+    : recent_(local_date_before(2)),
+      old_(local_date_before(9)),
+      invitation_(encode_jpeg(qr_picture({std::string(invite_prefix) + "AbCdEfGhIjKlMnOp"}))),
+      elsewhere_(encode_png(qr_picture({"https://example.com/g/x"}), false)) {}
+
+std::vector<Route> LocalForum::routes() const {
+  return {notice_route("1.0\nhttps://tieba-cai.invalid/dl\n新版本\n欢迎使用"),
+          {.target = kList + "0", .body = list_page({"/p/1", "/p/2"})},
+          {.target = "/p/1", .body = thread_page(recent_, {"sig1", "sig2", "sig3"})},
+          {.target = "/p/2", .body = thread_page(old_, {"sig4"})},
+          {.target = kPicture + "sig1.jpg", .body = invitation_},
+          {.target = kPicture + "sig2.jpg", .body = elsewhere_},
+          {.target = kList + "50", .body = "<html>请输入验证码</html>"}};
+}
+
+std::string LocalForum::check_archive(const std::filesystem::path& work_dir) const {
+  EXPECT_EQ(folder_entries(work_dir), std::vector<std::string>{"img_ewm"});
+  const std::filesystem::path archive = work_dir / "img_ewm" / local_date_before(0);
+  const std::vector<std::string> archived = folder_entries(archive);
+  if (archived.size() != 1) {
+    ADD_FAILURE() << "expected one archived picture, found " << archived.size();
+    return "";
+  }
+  const std::string& name = archived[0];
+  EXPECT_TRUE(std::regex_match(name, std::regex("[a-z0-9]{16}_" + recent_ + "\\.jpg"))) << name;
+  EXPECT_EQ(read_file(archive / name), invitation_);
+  return name;
+}
+
+std::string LocalForum::expected_output(const std::string& archived_name) const {
+  const std::string pictures = std::string(pic_prefix);
+  return "\n#################################\n\n欢迎使用\n" + kBanner + kAskName + kAskCount +
+         "https://tieba.baidu.com/p/1\n" + recent_ + "\n" + pictures + "sig1.jpg\n" +
+         "检测到微信二维码：" + archived_name + "\n" + pictures + "sig2.jpg\n" + pictures +
+         "sig3.jpg\n" + "https://tieba.baidu.com/p/2\n帖子非近7天发布，跳过！\n" + kBlocked +
+         closing(2, 1, 3, 1, 1, local_date_before(0)) + kBanner + kAskName;
+}
+
+void LocalForum::check_requests(const std::vector<SeenRequest>& requests) const {
+  std::vector<std::string> targets;
+  for (const auto& r : requests) {
+    targets.push_back(r.target);
+    EXPECT_EQ(r.tls, r.host != "tiebapic.baidu.com") << r.host << r.target;
+    bool has_agent = false;
+    for (const auto& [header, value] : r.headers) {
+      EXPECT_NE(header, "Cookie");
+      if (header == "User-Agent") has_agent = value == user_agent;
+    }
+    EXPECT_EQ(has_agent, r.host == "tieba.baidu.com") << r.host << r.target;
+  }
+  EXPECT_EQ(targets, (std::vector<std::string>{"/yy/larkspur.txt", kList + "0", "/p/1",
+                                               kPicture + "sig1.jpg", kPicture + "sig2.jpg",
+                                               kPicture + "sig3.jpg", "/p/2", kList + "50"}));
+}
+
+}  // namespace tieba::testing

@@ -1,0 +1,46 @@
+// The forum that the executable tests walk, served by a FixtureServer on
+// ports 443 and 80 inside a private network: the notice with an
+// announcement; a list page with a recent thread (an invitation JPEG, a PNG
+// whose code has another address, a missing picture) and an old one; a
+// second list page that asks for verification.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/fixture_server.h"
+
+namespace tieba::testing {
+
+// The local date `days` before today, "%Y-%m-%d", as the program writes it.
+std::string local_date_before(int days);
+
+// The notice file's route.
+Route notice_route(const std::string& text);
+
+// Names of the entries of a folder.
+std::vector<std::string> folder_entries(const std::filesystem::path& folder);
+
+class LocalForum {
+ public:
+  LocalForum();
+
+  static constexpr char kInput[] = "互粉\n3\n";  // what the user types
+  std::vector<Route> routes() const;
+
+  // Checks that `work_dir` holds exactly the archive with one byte-identical
+  // copy of the invitation, named as the program names it; returns the name.
+  std::string check_archive(const std::filesystem::path& work_dir) const;
+  // The program's whole standard output for kInput.
+  std::string expected_output(const std::string& archived_name) const;
+  // Checks the requests: their order, TLS, the User-Agent on forum pages
+  // only, no cookies.
+  void check_requests(const std::vector<SeenRequest>& requests) const;
+
+ private:
+  std::string recent_, old_;
+  std::string invitation_, elsewhere_;
+};
+
+}  // namespace tieba::testing

@@ -29,7 +29,6 @@ using testing::kBanner;
 using testing::kClosing;
 const std::string kList = "/f?kw=%E4%BA%92%E7%B2%89&ie=utf-8&pn=";
 
-std::string days_ago(int days) { return testing::local_date_before(days); }
 Route notice(const std::string& text) { return testing::notice_route(text); }
 
 testing::ProcessResult run_tieba(const testing::TempDir& dir, ProcessOptions options) {
@@ -41,13 +40,7 @@ testing::ProcessResult run_tieba(const testing::TempDir& dir, ProcessOptions opt
 TEST(Executable, TalksThroughPipesAndWarnsOfAnUnreadableNotice) {
   if (!testing::enter_private_network()) return;
   testing::TempDir dir;  // nothing listens: the notice cannot be fetched
-  auto run = run_tieba(dir, {.input = "\n2\n互粉\n0\n"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, kBanner + kAskName + kAskCount + testing::kEmptyAnswer + kBanner + kAskName +
-                         kAskCount + testing::closing(0, 0, 0, 0, 0, days_ago(0)) + kBanner +
-                         kAskName);
-  EXPECT_EQ(run.err.rfind("提示：无法读取软件公告（", 0), 0u) << run.err;
-  EXPECT_TRUE(run.err.ends_with("），继续运行。\n")) << run.err;
+  testing::check_offline_run(run_tieba(dir, {.input = testing::kOfflineInput}));
 }
 
 TEST(Executable, WalksAForumServedLocally) {
@@ -84,7 +77,7 @@ TEST(Executable, AForcedUpdateOpensTheBrowserAndEnds) {
 
 TEST(Executable, InterruptsDropAThreadEndAtAPromptAndTwiceEndAtOnce) {
   if (!testing::enter_private_network()) return;
-  const std::string recent = days_ago(1);
+  const std::string recent = testing::local_date_before(1);
   testing::FixtureServer server(
       {notice("1.0\nhttps://x/\nm\n0"),
        {.target = kList + "0", .body = testing::list_page({"/p/1", "/p/2"})},
@@ -104,7 +97,8 @@ TEST(Executable, InterruptsDropAThreadEndAtAPromptAndTwiceEndAtOnce) {
   EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.out, kBanner + kAskName + kAskCount + "https://tieba.baidu.com/p/1\n" +
                          "https://tieba.baidu.com/p/2\n" + recent + "\n" +
-                         testing::closing(2, 1, 0, 0, 0, days_ago(0)) + kBanner + kAskName);
+                         testing::closing(2, 1, 0, 0, 0, testing::local_date_before(0)) + kBanner +
+                         kAskName);
 
   ProcessOptions twice{.input = "互粉\n1\n", .keep_input_open = true};
   twice.on_output = [&](const std::string& out, pid_t pid) {

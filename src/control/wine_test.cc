@@ -25,7 +25,6 @@ namespace tieba {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::kAskCount;
 using testing::kAskName;
 using testing::kBanner;
 using testing::Route;
@@ -33,9 +32,7 @@ using testing::Route;
 constexpr char kExeVariable[] = "TIEBA_WINE_EXE";
 constexpr char kPrefixVariable[] = "WINEPREFIX";
 
-std::string days_ago(int days) { return testing::local_date_before(days); }
 Route notice(const std::string& text) { return testing::notice_route(text); }
-std::vector<std::string> entries(const fs::path& folder) { return testing::folder_entries(folder); }
 
 class WineExecutable : public ::testing::Test {
  protected:
@@ -66,13 +63,7 @@ class WineExecutable : public ::testing::Test {
 
 TEST_F(WineExecutable, TalksThroughPipesAndWarnsOfAnUnreadableNotice) {
   if (!enter()) return;  // nothing listens: the notice cannot be fetched
-  auto run = run_tieba("\n2\n互粉\n0\n");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, kBanner + kAskName + kAskCount + testing::kEmptyAnswer + kBanner + kAskName +
-                         kAskCount + testing::closing(0, 0, 0, 0, 0, days_ago(0)) + kBanner +
-                         kAskName);
-  EXPECT_EQ(run.err.rfind("提示：无法读取软件公告（", 0), 0u) << run.err;
-  EXPECT_TRUE(run.err.ends_with("），继续运行。\n")) << run.err;
+  testing::check_offline_run(run_tieba(testing::kOfflineInput));
 }
 
 // Wine trusts the roots of the system bundle, which the private network
@@ -116,7 +107,7 @@ TEST_F(WineExecutable, AForcedUpdateHandsTheAddressToTheBrowserAndEnds) {
   EXPECT_EQ(run.err, "");
   for (int i = 0; i < 100 && !fs::exists(opened); ++i) usleep(100000);
   EXPECT_EQ(testing::read_file(opened), "https://tieba-cai.invalid/dl?a=1&b=2|");
-  EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{});
+  EXPECT_EQ(testing::folder_entries(dir_.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "screen/archive.h"
 
-#include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -17,19 +15,9 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::read_file;
 
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testing::folder_entries;
 
 class ArchiveTest : public ::testing::Test {
  protected:
@@ -44,7 +32,7 @@ TEST_F(ArchiveTest, FolderIsImgEwmThenTheRunDate) {
 
 TEST_F(ArchiveTest, CreatesTheFoldersAndWritesTheBytes) {
   store_copy(folder, "abc_2026-12-1.jpg", body);
-  EXPECT_THAT(names_in(folder), ElementsAre("abc_2026-12-1.jpg"));
+  EXPECT_THAT(folder_entries(folder), ElementsAre("abc_2026-12-1.jpg"));
   EXPECT_EQ(read_file(folder / "abc_2026-12-1.jpg"), body);
 }
 
@@ -52,7 +40,7 @@ TEST_F(ArchiveTest, ReplacesAFileOfTheSameName) {
   fs::create_directories(folder);
   std::ofstream(folder / "abc.jpg") << "an older and much longer picture";
   store_copy(folder, "abc.jpg", body);
-  EXPECT_THAT(names_in(folder), ElementsAre("abc.jpg"));
+  EXPECT_THAT(folder_entries(folder), ElementsAre("abc.jpg"));
   EXPECT_EQ(read_file(folder / "abc.jpg"), body);
 }
 
@@ -65,14 +53,14 @@ TEST_F(ArchiveTest, FolderBlockedByAFileFails) {
 TEST_F(ArchiveTest, TargetThatCannotBeReplacedLeavesNoTemporaryFile) {
   fs::create_directories(folder / "abc.jpg" / "inside");
   EXPECT_THROW(store_copy(folder, "abc.jpg", body), Failure);
-  EXPECT_THAT(names_in(folder), ElementsAre("abc.jpg"));
+  EXPECT_THAT(folder_entries(folder), ElementsAre("abc.jpg"));
   EXPECT_TRUE(fs::is_directory(folder / "abc.jpg"));
 }
 
 TEST_F(ArchiveTest, InterruptBeforeTheRenameLeavesNothing) {
   testing::simulate_interrupt();
   EXPECT_THROW(store_copy(folder, "abc.jpg", body), Interrupted);
-  EXPECT_THAT(names_in(folder), IsEmpty());
+  EXPECT_THAT(folder_entries(folder), IsEmpty());
   EXPECT_NO_THROW(throw_if_interrupted());  // the interrupt was taken
 }
 

@@ -1,9 +1,6 @@
 // get_img with the real HTTP client against the local server.
 #include <strings.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "control/settings.h"
 #include "control/tieba_cai.h"
 #include "gmock/gmock.h"
@@ -21,10 +18,7 @@ constexpr char picture_url[] = "http://tiebapic.baidu.com/forum/w%3D580/sign=ab1
 constexpr char invite[] = "https://weixin.qq.com/g/AwYAAHxx-Hb9";
 constexpr char first_name[] = "abcdefghijklmnop_2026-12-1.jpg";
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::read_file;
 
 std::string jpeg_with(const std::vector<std::string>& codes) {
   return testing::encode_jpeg(testing::qr_picture(codes));

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "control/settings.h"
 #include "control/tieba_cai.h"
@@ -22,10 +21,7 @@ constexpr char invite[] = "https://weixin.qq.com/g/AwYAAHxx-Hb9";
 // What FakeRandom's draws 0, 1, 2, … make of the 36 characters.
 constexpr char first_name[] = "abcdefghijklmnop_2026-12-1.jpg";
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::read_file;
 
 // Every file and folder under `root`, relative to it, sorted.
 std::vector<std::string> tree(const fs::path& root) {

@@ -96,6 +96,9 @@ void simulate_interrupt();
 
 std::string read_file(const std::filesystem::path& path);
 
+// Names of the entries of a folder, sorted.
+std::vector<std::string> folder_entries(const std::filesystem::path& folder);
+
 // Everything faked, files in a temporary folder.
 struct FakePlatform {
   explicit FakePlatform(Date today = {2026, 12, 18}, std::vector<std::string> inputs = {});

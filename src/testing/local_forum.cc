@@ -29,12 +29,13 @@ std::string local_date_before(int days) {
 
 Route notice_route(const std::string& text) { return {.target = "/yy/larkspur.txt", .body = text}; }
 
-std::vector<std::string> folder_entries(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
+void check_offline_run(const ProcessResult& run) {
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kBanner + kAskName + kAskCount + kEmptyAnswer + kBanner + kAskName +
+                         kAskCount + closing(0, 0, 0, 0, 0, local_date_before(0)) + kBanner +
+                         kAskName);
+  EXPECT_EQ(run.err.rfind("提示：无法读取软件公告（", 0), 0u) << run.err;
+  EXPECT_TRUE(run.err.ends_with("），继续运行。\n")) << run.err;
 }
 
 LocalForum::LocalForum()

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testing/fixture_server.h"
+#include "testing/process.h"
 
 namespace tieba::testing {
 
@@ -19,8 +20,10 @@ std::string local_date_before(int days);
 // The notice file's route.
 Route notice_route(const std::string& text);
 
-// Names of the entries of a folder.
-std::vector<std::string> folder_entries(const std::filesystem::path& folder);
+// A run that cannot reach the notice: an empty answer, a walk of no pages,
+// then end of input. Checks its dialogue and the warning on standard error.
+inline constexpr char kOfflineInput[] = "\n2\n互粉\n0\n";
+void check_offline_run(const ProcessResult& run);
 
 class LocalForum {
  public:

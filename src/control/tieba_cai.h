@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/http.h"
 #include "platform/platform.h"
@@ -37,7 +38,8 @@ class tieba_cai {
   };
 
   void walk_page(const std::string& kw, long long ye, bool& blocked);
-  void walk_thread(const std::string& block);
+  void walk_thread(std::string_view block);
+  void print_summary();
   void picture_step(const std::string& jpg_url, const std::string& tail_info);
 
   Platform& platform_;

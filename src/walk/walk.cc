@@ -37,14 +37,6 @@ void print_closing(Console& console) {
   console.line("采集的二维码请在软件运行目录下的文件夹查看！");
 }
 
-template <typename Stats>
-void print_summary(Console& console, const Stats& stats, const std::string& time1) {
-  auto n = [](long long value) { return std::to_string(value); };
-  console.line("本次统计：打开帖子" + n(stats.threads) + "个，近期帖子" + n(stats.recent) +
-               "个，检查图片" + n(stats.pictures) + "张，未能读取" + n(stats.failed) +
-               "张，发现微信群二维码" + n(stats.codes) + "个，存于 img_ewm/" + time1 + "/");
-}
-
 }  // namespace
 
 void tieba_cai::ba_content(const std::string& kw, long long yeshu) {
@@ -55,7 +47,15 @@ void tieba_cai::ba_content(const std::string& kw, long long yeshu) {
     walk_page(kw, ye, blocked);
   }
   print_closing(platform_.console);
-  print_summary(platform_.console, stats_, time1);
+  print_summary();
+}
+
+void tieba_cai::print_summary() {
+  auto n = [](long long value) { return std::to_string(value); };
+  platform_.console.line("本次统计：打开帖子" + n(stats_.threads) + "个，近期帖子" +
+                         n(stats_.recent) + "个，检查图片" + n(stats_.pictures) + "张，未能读取" +
+                         n(stats_.failed) + "张，发现微信群二维码" + n(stats_.codes) +
+                         "个，存于 img_ewm/" + time1 + "/");
 }
 
 void tieba_cai::walk_page(const std::string& kw, long long ye, bool& blocked) {
@@ -68,7 +68,7 @@ void tieba_cai::walk_page(const std::string& kw, long long ye, bool& blocked) {
   }
   for (std::string_view block : blocks) {
     try {
-      walk_thread(std::string(block));
+      walk_thread(block);
       throw_if_interrupted();  // one that came while the thread was handled drops it
     } catch (...) {
       // The thread is dropped without a word; the walk goes on.
@@ -77,7 +77,7 @@ void tieba_cai::walk_page(const std::string& kw, long long ye, bool& blocked) {
   platform_.sleeper.sleep_seconds(3);
 }
 
-void tieba_cai::walk_thread(const std::string& block) {
+void tieba_cai::walk_thread(std::string_view block) {
   std::optional<std::string_view> link = find_thread_link(block);
   std::string t_url = link ? thread_address(*link) : "";
   if (t_url.empty()) return;

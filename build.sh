@@ -18,18 +18,7 @@ PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev python3 open
   iproute2 util-linux"
 
 deps() {
-  missing=""
-  for p in $PACKAGES; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-  done
-  [ -z "$missing" ] && return 0
-  echo "installing:$missing"
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "run as root (or install these Debian packages):$missing" >&2
-    exit 1
-  fi
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+  sh "$ROOT/tools/install-packages.sh" $PACKAGES
 }
 
 build() {  # build DIR [cmake options...]

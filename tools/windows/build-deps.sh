@@ -52,14 +52,7 @@ stamp() {
 }
 
 install_tools() {
-  missing=""
-  for p in $PACKAGES; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-  done
-  [ -z "$missing" ] && return 0
-  [ "$(id -u)" -eq 0 ] || { echo "run as root to install:$missing" >&2; exit 1; }
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+  sh "$ROOT/tools/install-packages.sh" $PACKAGES
 }
 
 # deb-src twins of the machine's enabled Debian entries, in files of our own.

@@ -13,15 +13,7 @@ BUILD=${TIEBA_WIN_BUILD:-$ROOT/build/windows}
 LINUX=${TIEBA_LINUX_BUILD:-$ROOT/build/release}
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-missing=""
-for p in wine wine64; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  [ "$(id -u)" -eq 0 ] || { echo "run as root to install:$missing" >&2; exit 1; }
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
-fi
+sh "$ROOT/tools/install-packages.sh" wine wine64
 
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tieba-wine.XXXXXX")
 # No display, no Mono or Gecko installers, no debug chatter.

@@ -33,7 +33,7 @@ run_tests() {  # run_tests DIR
 
 fuzz() {
   build "$ROOT/build/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DTIEBA_FUZZ=ON -DTIEBA_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DTIEBA_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
   for f in "$ROOT"/build/fuzz/*_fuzz; do
     [ -x "$f" ] || continue
     corpus="$ROOT/build/fuzz/corpus-$(basename "$f")"
@@ -48,7 +48,7 @@ windows() {
 
 case "${1:-}" in
   build) deps; build "$ROOT/build/release" ;;
-  run) deps; build "$ROOT/build/app" -DTIEBA_TESTS=OFF; exec "$ROOT/build/app/tieba_cai" ;;
+  run) deps; build "$ROOT/build/app" -DBUILD_TESTING=OFF; exec "$ROOT/build/app/tieba_cai" ;;
   test)
     deps
     build "$ROOT/build/release"

@@ -48,8 +48,8 @@ struct Outcome {
 struct Harness {
   explicit Harness(const std::vector<std::string>& connect_to)
       : http(make_curl_http(CurlSettings{FixtureServer::ca_bundle(), connect_to})),
-        platform{*http,        fake.console, fake.clock,     fake.sleeper,
-                 fake.browser, fake.random,  fake.dir.path()} {}
+        platform{*http,        fake.console, fake.clock,      fake.sleeper,
+                 fake.browser, fake.random,  fake.interrupts, fake.dir.path()} {}
 
   Outcome run() {
     Outcome outcome;

@@ -10,6 +10,7 @@ int main() {
   auto sleeper = tieba::make_system_sleeper();
   auto browser = tieba::make_system_browser();
   auto random = tieba::make_system_random();
-  tieba::Platform platform{*http, *console, *clock, *sleeper, *browser, *random, "."};
+  auto interrupts = tieba::make_system_interrupts();
+  tieba::Platform platform{*http, *console, *clock, *sleeper, *browser, *random, *interrupts, "."};
   return tieba::run_program(platform);
 }

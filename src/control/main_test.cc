@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "control/settings.h"
 #include "platform/clock.h"
 #include "testing/dialogue.h"
 #include "testing/fakes.h"

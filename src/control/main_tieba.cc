@@ -30,18 +30,18 @@ void tieba_cai::main_tieba() {
   Console& console = platform_.console;
   for (;;) {
     print_banner(console);
-    std::string tieba_ming = ask(console, "输入贴吧名，不带吧字（如：微信公众号互粉）：");
-    std::string yeshu = ask(console, "输入采集多少页帖子，推荐2-5：");
-    if (tieba_ming.empty() || yeshu.empty()) {
+    const std::string forum = ask(console, "输入贴吧名，不带吧字（如：微信公众号互粉）：");
+    const std::string count_text = ask(console, "输入采集多少页帖子，推荐2-5：");
+    if (forum.empty() || count_text.empty()) {
       console.line("认真一点，把这两个数填一下！");
       continue;
     }
-    std::optional<long long> count = parse_page_count(yeshu);
-    if (!count) {
+    const std::optional<long long> pages = parse_page_count(count_text);
+    if (!pages) {
       console.line("页数要填整数，请重新输入！");
       continue;
     }
-    ba_content(tieba_ming, *count);
+    ba_content(forum, *pages);
   }
 }
 

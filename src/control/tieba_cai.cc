@@ -1,6 +1,9 @@
 #include "control/tieba_cai.h"
 
+#include "control/notice_check.h"
 #include "control/settings.h"
+#include "screen/archive.h"
+#include "walk/forum_site.h"
 
 namespace tieba {
 
@@ -9,5 +12,44 @@ tieba_cai::tieba_cai(Platform& platform)
       time1(format_date(platform.clock.today())),
       banben(version),
       platform_(platform) {}
+
+void tieba_cai::bbgx() { check_notice(platform_, banben); }
+
+void tieba_cai::ba_content(const std::string& kw, long long yeshu) {
+  const WalkTools tools{platform_.http, platform_.console, platform_.clock, platform_.sleeper,
+                        platform_.interrupts};
+  const WalkCounts counts = walk_forum(
+      tools, headers, kw, yeshu, [this](const PictureLink& link) { return picture_step(link); });
+  print_summary(counts);
+}
+
+std::string tieba_cai::get_img(const std::string& img_url, const std::string& tail_info) {
+  const PictureOutcome outcome = screen_and_report(img_url, tail_info);
+  if (outcome.failed()) std::rethrow_exception(outcome.failure);
+  return outcome.name;
+}
+
+PictureOutcome tieba_cai::screen_and_report(const std::string& link, const std::string& post_date) {
+  const ScreeningTools tools{platform_.http, platform_.random, platform_.interrupts,
+                             archive_folder(platform_.work_dir, time1)};
+  PictureOutcome outcome = screen_picture(tools, link, post_date);
+  for (std::size_t i = 0; i < outcome.archived.size(); ++i) {
+    platform_.console.line("检测到微信二维码：" + outcome.name);
+  }
+  return outcome;
+}
+
+PictureReport tieba_cai::picture_step(const PictureLink& link) {
+  const PictureOutcome outcome = screen_and_report(link.url, link.post_date);
+  return {.read = !outcome.failed(), .codes = static_cast<int>(outcome.archived.size())};
+}
+
+void tieba_cai::print_summary(const WalkCounts& counts) {
+  auto n = [](long long value) { return std::to_string(value); };
+  platform_.console.line("本次统计：打开帖子" + n(counts.threads) + "个，近期帖子" +
+                         n(counts.recent) + "个，检查图片" + n(counts.pictures) + "张，未能读取" +
+                         n(counts.unread) + "张，发现微信群二维码" + n(counts.codes) +
+                         "个，存于 img_ewm/" + time1 + "/");
+}
 
 }  // namespace tieba

@@ -1,11 +1,13 @@
-// The collector: the run-wide constants and the program's four operations.
+// The collector: the run-wide constants and the program's four operations,
+// each wiring the modules below to the platform it is handed.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "platform/http.h"
 #include "platform/platform.h"
+#include "screen/screen.h"
+#include "walk/walk.h"
 
 namespace tieba {
 
@@ -21,29 +23,19 @@ class tieba_cai {
   void main_tieba();
   // The start-up notice check; throws EndProgram{0} after a forced update.
   void bbgx();
-  // Walks the first `yeshu` list pages of forum `kw`.
+  // Walks the first `yeshu` list pages of forum `kw`, then prints its summary.
   void ba_content(const std::string& kw, long long yeshu);
-  // Downloads and screens one picture, archiving it when it carries a group
-  // invitation; returns the picture's file name.
+  // Downloads and screens one picture, archiving it and printing a detection
+  // line for each group invitation it carries; returns the picture's file
+  // name. A failed screening leaves by its own exception.
   std::string get_img(const std::string& img_url, const std::string& tail_info);
 
  private:
-  // What one walk did, for its summary line.
-  struct WalkStats {
-    long long threads = 0;   // thread addresses printed
-    long long recent = 0;    // post dates printed (they passed the cutoff)
-    long long pictures = 0;  // picture links handed to screening
-    long long failed = 0;    // pictures whose screening failed
-    long long codes = 0;     // detection lines printed
-  };
-
-  void walk_page(const std::string& kw, long long ye, bool& blocked);
-  void walk_thread(std::string_view block);
-  void print_summary();
-  void picture_step(const std::string& jpg_url, const std::string& tail_info);
+  PictureOutcome screen_and_report(const std::string& link, const std::string& post_date);
+  PictureReport picture_step(const PictureLink& link);
+  void print_summary(const WalkCounts& counts);
 
   Platform& platform_;
-  WalkStats stats_;
 };
 
 // The start-up order under its catch-all; returns the exit status.

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <memory>
 
-#include "control/settings.h"
 #include "platform/clock.h"
 #include "testing/dialogue.h"
 #include "testing/fakes.h"

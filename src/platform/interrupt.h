@@ -4,7 +4,21 @@
 // first ends the program at once with status 130.
 #pragma once
 
+#include <memory>
+
 namespace tieba {
+
+// The interrupt source the program is handed, so that tests can hand in
+// their own.
+class Interrupts {
+ public:
+  virtual ~Interrupts() = default;
+  // Throws Interrupted, and clears it, when an interrupt is pending.
+  virtual void throw_if_pending() = 0;
+};
+
+// The process-wide interrupts recorded by the handler below.
+std::unique_ptr<Interrupts> make_system_interrupts();
 
 void install_interrupt_handler();
 

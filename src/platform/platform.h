@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/http.h"
+#include "platform/interrupt.h"
 #include "platform/random.h"
 
 namespace tieba {
@@ -18,6 +19,7 @@ struct Platform {
   Sleeper& sleeper;
   Browser& browser;
   Random& random;
+  Interrupts& interrupts;
   std::filesystem::path work_dir;  // every file path is relative to it
 };
 

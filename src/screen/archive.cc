@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "platform/errors.h"
-#include "platform/interrupt.h"
 
 namespace tieba {
 
@@ -37,18 +36,18 @@ void rename_onto(const std::filesystem::path& from, const std::filesystem::path&
 }  // namespace
 
 std::filesystem::path archive_folder(const std::filesystem::path& work_dir,
-                                     const std::string& time1) {
-  return work_dir / "img_ewm" / time1;
+                                     const std::string& run_date) {
+  return work_dir / "img_ewm" / run_date;
 }
 
-void store_copy(const std::filesystem::path& folder, const std::string& name,
-                std::string_view body) {
+void store_copy(const std::filesystem::path& folder, const std::string& name, std::string_view body,
+                Interrupts& interrupts) {
   make_folder(folder);
   const std::filesystem::path target = folder / name;
   const std::filesystem::path temporary = folder / ("." + name + ".part");
   try {
     write_file(temporary, body);
-    throw_if_interrupted();
+    interrupts.throw_if_pending();
     rename_onto(temporary, target);
   } catch (...) {
     std::error_code ignored;

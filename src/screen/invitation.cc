@@ -1,6 +1,5 @@
 #include "screen/invitation.h"
 
-#include "control/settings.h"
 #include "platform/utf8.h"
 
 namespace tieba {

@@ -2,7 +2,7 @@
 
 // Before 2.0, Result::text() gives UTF-8 only when this is defined.
 #define ZX_USE_UTF8 1
-#include <ReadBarcode.h>
+#include <ZXing/ReadBarcode.h>
 
 #include "screen/invitation.h"
 #include "screen/scan.h"

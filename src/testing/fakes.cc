@@ -39,6 +39,13 @@ bool FakeBrowser::open(const std::string& url) {
   return true;
 }
 
+void FakeInterrupts::throw_if_pending() {
+  if (pending) {
+    pending = false;
+    throw Interrupted{};
+  }
+}
+
 HttpReply FakeHttp::get(const std::string& url, const HttpOptions& options) {
   requests.push_back({url, options});
   if (on_get) on_get(url);
@@ -84,9 +91,9 @@ std::vector<std::string> folder_entries(const std::filesystem::path& folder) {
 }
 
 FakePlatform::FakePlatform(Date today, std::vector<std::string> inputs)
-    : console(std::move(inputs)), clock(today), sleeper(&console), platform{http,      console,
-                                                                            clock,     sleeper,
-                                                                            browser,   random,
-                                                                            dir.path()} {}
+    : console(std::move(inputs)),
+      clock(today),
+      sleeper(&console),
+      platform{http, console, clock, sleeper, browser, random, interrupts, dir.path()} {}
 
 }  // namespace tieba::testing

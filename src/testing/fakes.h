@@ -61,6 +61,14 @@ class FakeRandom : public Random {
   unsigned next_ = 0;
 };
 
+// Interrupts come only when a test simulates one.
+class FakeInterrupts : public Interrupts {
+ public:
+  void throw_if_pending() override;
+  void simulate() { pending = true; }
+  bool pending = false;
+};
+
 struct FakeRequest {
   std::string url;
   HttpOptions options;
@@ -108,6 +116,7 @@ struct FakePlatform {
   FakeBrowser browser;
   FakeRandom random;
   FakeHttp http;
+  FakeInterrupts interrupts;
   TempDir dir;
   Platform platform;
 };

@@ -1,6 +1,6 @@
 #include "testing/forum_pages.h"
 
-#include "control/settings.h"
+#include "walk/forum_site.h"
 
 namespace tieba::testing {
 

@@ -5,12 +5,13 @@
 #include <ctime>
 #include <regex>
 
-#include "control/settings.h"
 #include "platform/clock.h"
+#include "screen/invitation.h"
 #include "testing/dialogue.h"
 #include "testing/fakes.h"
 #include "testing/forum_pages.h"
 #include "testing/pictures.h"
+#include "walk/forum_site.h"
 
 namespace tieba::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include "walk/list_address.h"
 
-#include "control/settings.h"
+#include "walk/forum_site.h"
 
 namespace tieba {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "control/settings.h"
+#include "walk/forum_site.h"
 
 namespace tieba {
 namespace {

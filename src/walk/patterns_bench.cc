@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "control/settings.h"
+#include "walk/forum_site.h"
 #include "walk/patterns.h"
 
 namespace tieba {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/settings.h"
+#include "walk/forum_site.h"
 
 namespace tieba {
 namespace {

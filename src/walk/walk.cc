@@ -1,27 +1,20 @@
-// The forum walk: list pages, threads, the cutoff and the picture links.
-#include <limits>
-#include <string>
+#include "walk/walk.h"
 
-#include "control/settings.h"
-#include "control/tieba_cai.h"
-#include "platform/interrupt.h"
+#include <exception>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "platform/errors.h"
 #include "walk/cutoff.h"
+#include "walk/forum_site.h"
 #include "walk/list_address.h"
 #include "walk/patterns.h"
 
 namespace tieba {
 namespace {
 
-constexpr long long kThreadsPerPage = 50;
 constexpr std::size_t kMaxPageText = std::size_t{64} << 20;
-
-std::string fetch_page(Http& http, const std::string& url, const Headers& headers) {
-  HttpOptions options;
-  options.headers = headers;
-  std::string text = page_text(http.get(url, options));
-  if (text.size() > kMaxPageText) throw HttpError(url, "页面超过 64 MiB");
-  return text;
-}
 
 void print_blocked_notice(Console& console) {
   console.line("");
@@ -37,85 +30,113 @@ void print_closing(Console& console) {
   console.line("采集的二维码请在软件运行目录下的文件夹查看！");
 }
 
+// One walk's state: its tools, what it sends, and what it has done so far.
+class ForumWalk {
+ public:
+  ForumWalk(const WalkTools& tools, const Headers& headers, const PictureStep& picture_step)
+      : tools_(tools), headers_(headers), picture_step_(picture_step) {}
+
+  // False when the page showed no title blocks (the blocked notice).
+  bool walk_page(std::string_view forum, long long page_index);
+  const WalkCounts& counts() const { return counts_; }
+
+ private:
+  std::string fetch_page(const std::string& url);
+  void handle_thread(std::string_view block);
+  ThreadOutcome visit_thread(std::string_view block);
+  void hand_on(const PictureLink& link);
+
+  const WalkTools& tools_;
+  const Headers& headers_;
+  const PictureStep& picture_step_;
+  WalkCounts counts_;
+};
+
+std::string ForumWalk::fetch_page(const std::string& url) {
+  HttpOptions options;
+  options.headers = headers_;
+  std::string text = page_text(tools_.http.get(url, options));
+  if (text.size() > kMaxPageText) throw HttpError(url, "页面超过 64 MiB");
+  return text;
+}
+
+bool ForumWalk::walk_page(std::string_view forum, long long page_index) {
+  const std::string page = fetch_page(list_address(forum, page_index * threads_per_page));
+  const std::vector<std::string_view> blocks = find_title_blocks(page);
+  if (blocks.empty()) {
+    print_blocked_notice(tools_.console);
+    return false;
+  }
+  for (std::string_view block : blocks) handle_thread(block);
+  tools_.sleeper.sleep_seconds(page_pause_seconds);
+  return true;
+}
+
+// Every failure within a thread, an interrupt included, drops that thread
+// without a word; a dropped thread gets no pause.
+void ForumWalk::handle_thread(std::string_view block) {
+  try {
+    if (visit_thread(block) == ThreadOutcome::handled) {
+      tools_.sleeper.sleep_seconds(thread_pause_seconds);
+    }
+    tools_.interrupts.throw_if_pending();  // one that came during the thread drops it
+  } catch (...) {
+    // ThreadOutcome::failed: nothing more is said or done for this thread.
+  }
+}
+
+ThreadOutcome ForumWalk::visit_thread(std::string_view block) {
+  const std::optional<std::string_view> link = find_thread_link(block);
+  const std::string address = link ? thread_address(*link) : "";
+  if (address.empty()) return ThreadOutcome::no_link;
+  tools_.console.line(address);
+  ++counts_.threads;
+  const std::string page = fetch_page(address);
+  const std::optional<std::string_view> tail = find_tail_text(page);
+  const std::optional<std::string_view> date = tail ? find_post_date(*tail) : std::nullopt;
+  if (!date) return ThreadOutcome::no_date;
+  const std::string post_date(*date);
+  const Date cutoff_date = days_before(tools_.clock.today(), cutoff_days);
+  if (posted_before(post_date, cutoff_date)) {
+    tools_.console.line("帖子非近7天发布，跳过！");
+    return ThreadOutcome::too_old;
+  }
+  tools_.console.line(post_date);
+  ++counts_.recent;
+  const std::optional<std::string_view> body = find_post_body(page);
+  if (!body) return ThreadOutcome::no_body;
+  for (std::string_view signature : find_picture_signatures(*body)) {
+    hand_on({pic_prefix + std::string(signature) + ".jpg", post_date, address});
+  }
+  return ThreadOutcome::handled;
+}
+
+// Prints the link and screens it; whatever goes wrong drops this picture only.
+void ForumWalk::hand_on(const PictureLink& link) {
+  tools_.console.line(link.url);
+  ++counts_.pictures;
+  PictureReport report{.read = false};
+  try {
+    report = picture_step_(link);
+    tools_.interrupts.throw_if_pending();
+  } catch (...) {
+    report.read = false;
+  }
+  counts_.codes += report.codes;
+  if (!report.read) ++counts_.unread;
+}
+
 }  // namespace
 
-void tieba_cai::ba_content(const std::string& kw, long long yeshu) {
-  stats_ = {};
-  bool blocked = false;
-  for (long long ye = 0; ye < yeshu && !blocked; ++ye) {
-    if (ye > std::numeric_limits<long long>::max() / kThreadsPerPage) break;
-    walk_page(kw, ye, blocked);
+WalkCounts walk_forum(const WalkTools& tools, const Headers& headers, std::string_view forum,
+                      long long pages, const PictureStep& picture_step) {
+  ForumWalk walk(tools, headers, picture_step);
+  constexpr long long last_page = std::numeric_limits<long long>::max() / threads_per_page;
+  for (long long page_index = 0; page_index < pages && page_index <= last_page; ++page_index) {
+    if (!walk.walk_page(forum, page_index)) break;
   }
-  print_closing(platform_.console);
-  print_summary();
-}
-
-void tieba_cai::print_summary() {
-  auto n = [](long long value) { return std::to_string(value); };
-  platform_.console.line("本次统计：打开帖子" + n(stats_.threads) + "个，近期帖子" +
-                         n(stats_.recent) + "个，检查图片" + n(stats_.pictures) + "张，未能读取" +
-                         n(stats_.failed) + "张，发现微信群二维码" + n(stats_.codes) +
-                         "个，存于 img_ewm/" + time1 + "/");
-}
-
-void tieba_cai::walk_page(const std::string& kw, long long ye, bool& blocked) {
-  std::string page = fetch_page(platform_.http, list_address(kw, ye * kThreadsPerPage), headers);
-  std::vector<std::string_view> blocks = find_title_blocks(page);
-  if (blocks.empty()) {
-    print_blocked_notice(platform_.console);
-    blocked = true;
-    return;
-  }
-  for (std::string_view block : blocks) {
-    try {
-      walk_thread(block);
-      throw_if_interrupted();  // one that came while the thread was handled drops it
-    } catch (...) {
-      // The thread is dropped without a word; the walk goes on.
-    }
-  }
-  platform_.sleeper.sleep_seconds(3);
-}
-
-void tieba_cai::walk_thread(std::string_view block) {
-  std::optional<std::string_view> link = find_thread_link(block);
-  std::string t_url = link ? thread_address(*link) : "";
-  if (t_url.empty()) return;
-  Console& console = platform_.console;
-  console.line(t_url);
-  ++stats_.threads;
-  std::string page = fetch_page(platform_.http, t_url, headers);
-  std::optional<std::string_view> tail = find_tail_text(page);
-  std::optional<std::string_view> date = tail ? find_post_date(*tail) : std::nullopt;
-  if (!date) return;
-  std::string tail_info(*date);
-  Date time7 = days_before(platform_.clock.today(), cutoff_days);
-  if (posted_before(tail_info, time7)) {
-    console.line("帖子非近7天发布，跳过！");
-    return;
-  }
-  console.line(tail_info);
-  ++stats_.recent;
-  std::optional<std::string_view> body = find_post_body(page);
-  if (!body) return;
-  for (std::string_view signature : find_picture_signatures(*body)) {
-    std::string jpg_url = pic_prefix + std::string(signature) + ".jpg";
-    console.line(jpg_url);
-    picture_step(jpg_url, tail_info);
-  }
-  platform_.sleeper.sleep_seconds(2);
-}
-
-void tieba_cai::picture_step(const std::string& jpg_url, const std::string& tail_info) {
-  ++stats_.pictures;
-  try {
-    // get_img screens the download in memory, so no candidate file is left
-    // in the working folder to delete.
-    get_img(jpg_url, tail_info);
-    throw_if_interrupted();
-  } catch (...) {
-    ++stats_.failed;  // the picture is skipped without a word
-  }
+  print_closing(tools.console);
+  return walk.counts();
 }
 
 }  // namespace tieba

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <fstream>
 
-#include "control/settings.h"
 #include "control/tieba_cai.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -129,7 +128,7 @@ TEST_F(GetImgTest, ArchiveFolderThatCannotBeMadeFailsWithoutALine) {
 }
 
 TEST_F(GetImgTest, InterruptDuringTheDownloadDropsThePicture) {
-  fake.http.on_get = [](const std::string&) { testing::simulate_interrupt(); };
+  fake.http.on_get = [this](const std::string&) { fake.interrupts.simulate(); };
   EXPECT_THROW(fetch(jpeg_with({invite})), Interrupted);
   EXPECT_EQ(fake.console.out, "");
   EXPECT_THAT(tree(work()), IsEmpty());

@@ -1,13 +1,13 @@
 // get_img with the real HTTP client against the local server.
 #include <strings.h>
 
-#include "control/settings.h"
 #include "control/tieba_cai.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "testing/fakes.h"
 #include "testing/fixture_server.h"
 #include "testing/pictures.h"
+#include "walk/forum_site.h"
 
 namespace tieba {
 namespace {
@@ -35,8 +35,8 @@ class GetImgDownloadTest : public ::testing::Test {
  protected:
   std::string fetch_from(const testing::FixtureServer& server, const std::string& url) {
     const auto http = make_curl_http({testing::FixtureServer::ca_bundle(), server.connect_to()});
-    Platform platform{*http,        fake.console, fake.clock,     fake.sleeper,
-                      fake.browser, fake.random,  fake.dir.path()};
+    Platform platform{*http,        fake.console, fake.clock,      fake.sleeper,
+                      fake.browser, fake.random,  fake.interrupts, fake.dir.path()};
     return tieba_cai(platform).get_img(url, "2026-12-1");
   }
 

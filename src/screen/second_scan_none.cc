@@ -1,4 +1,4 @@
-// The second reading for a Windows build made without ZXing-cpp: there is
+// The second reading for a build made without ZXing-cpp (-DTIEBA_ZXING=OFF): there is
 // none, and invitations come from ZBar alone.
 #include "screen/invitation.h"
 #include "screen/scan.h"

@@ -1,10 +1,11 @@
+#include "control/notice_check.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
 
 #include "control/notice.h"
 #include "control/settings.h"
-#include "control/tieba_cai.h"
 
 namespace tieba {
 namespace {
@@ -48,11 +49,11 @@ void announce(Console& console, const std::string& announcement) {
 
 }  // namespace
 
-void tieba_cai::bbgx() {
-  std::optional<Notice> notice = fetch_notice(platform_, Version::parse(banben).value());
+void check_notice(Platform& platform, const std::string& own_version) {
+  std::optional<Notice> notice = fetch_notice(platform, Version::parse(own_version).value());
   if (!notice) return;
-  if (notice->kind == Notice::Kind::update) update(platform_, *notice);
-  if (notice->kind == Notice::Kind::announcement) announce(platform_.console, notice->announcement);
+  if (notice->kind == Notice::Kind::update) update(platform, *notice);
+  if (notice->kind == Notice::Kind::announcement) announce(platform.console, notice->announcement);
 }
 
 }  // namespace tieba

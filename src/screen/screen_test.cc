@@ -1,0 +1,92 @@
+// Screening on its own: fake download and random source, real decoding,
+// ZBar and files in a temporary folder.
+#include "screen/screen.h"
+
+#include <stdexcept>
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "platform/errors.h"
+#include "screen/decode.h"
+#include "screen/invitation.h"
+#include "screen/scan.h"
+#include "testing/fakes.h"
+#include "testing/pictures.h"
+
+namespace tieba {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+constexpr char link[] = "http://pictures.test/a.jpg";
+constexpr char invite[] = "https://weixin.qq.com/g/AwYAAHxx-Hb9";
+constexpr char second_invite[] = "https://weixin.qq.com/g/second-group";
+
+class ScreenPictureTest : public ::testing::Test {
+ protected:
+  PictureOutcome screen(const std::string& body) {
+    http.serve(link, body);
+    return screen_picture(tools, link, "2026-12-1");
+  }
+  std::vector<std::string> archive() const {
+    return std::filesystem::exists(tools.archive_folder)
+               ? testing::folder_entries(tools.archive_folder)
+               : std::vector<std::string>{};
+  }
+
+  testing::FakeHttp http;
+  testing::FakeRandom random;
+  testing::FakeInterrupts interrupts;
+  testing::TempDir dir;
+  ScreeningTools tools{http, random, interrupts, dir.path() / "archive"};
+};
+
+TEST_F(ScreenPictureTest, InvitationsAreArchivedAndListedInZBarsOrder) {
+  const std::string body =
+      testing::encode_jpeg(testing::qr_picture({invite, "https://example.com/x", second_invite}));
+  const PictureOutcome outcome = screen(body);
+  EXPECT_FALSE(outcome.failed());
+  EXPECT_EQ(outcome.reason(), "");
+  EXPECT_EQ(outcome.name, "abcdefghijklmnop_2026-12-1.jpg");
+  EXPECT_THAT(outcome.archived, UnorderedElementsAre(invite, second_invite));
+  EXPECT_EQ(outcome.archived, invitations(scan_symbols(decode_grey(body))));  // ZBar's order
+  EXPECT_THAT(archive(), ElementsAre(outcome.name));
+  EXPECT_EQ(testing::read_file(tools.archive_folder / outcome.name), body);
+}
+
+TEST_F(ScreenPictureTest, PictureWithoutInvitationIsNamedButNotArchived) {
+  const PictureOutcome outcome = screen(testing::encode_png(testing::qr_picture({"hello"}), false));
+  EXPECT_FALSE(outcome.failed());
+  EXPECT_EQ(outcome.name, "abcdefghijklmnop_2026-12-1.jpg");
+  EXPECT_THAT(outcome.archived, IsEmpty());
+  EXPECT_THAT(archive(), IsEmpty());
+}
+
+TEST_F(ScreenPictureTest, FailuresEndInTheOutcomeWithTheirReason) {
+  const PictureOutcome unserved =
+      screen_picture(tools, "http://pictures.test/none.jpg", "2026-12-1");
+  EXPECT_TRUE(unserved.failed());
+  EXPECT_EQ(unserved.name, "");
+  EXPECT_EQ(unserved.reason(), "http://pictures.test/none.jpg（Couldn't connect to server）");
+  EXPECT_THROW(std::rethrow_exception(unserved.failure), HttpError);
+
+  const PictureOutcome not_a_picture = screen("<html>404</html>");
+  EXPECT_TRUE(not_a_picture.failed());
+  EXPECT_NE(not_a_picture.reason(), "");
+  EXPECT_THAT(not_a_picture.archived, IsEmpty());
+  EXPECT_THAT(archive(), IsEmpty());
+}
+
+TEST_F(ScreenPictureTest, AnInterruptIsAFailureOfThisPictureOnly) {
+  http.on_get = [this](const std::string&) { interrupts.simulate(); };
+  const PictureOutcome outcome = screen(testing::encode_jpeg(testing::qr_picture({invite})));
+  EXPECT_TRUE(outcome.failed());
+  EXPECT_THROW(std::rethrow_exception(outcome.failure), Interrupted);
+  EXPECT_THAT(outcome.archived, IsEmpty());
+  EXPECT_THAT(archive(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace tieba

@@ -51,4 +51,13 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+bool has_control_character(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    long cp = next_code_point(text, i);
+    if (cp < 0) cp = static_cast<unsigned char>(text[i++]);
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true;
+  }
+  return false;
+}
+
 }  // namespace tieba

@@ -13,4 +13,9 @@ std::optional<std::vector<char32_t>> decode_utf8(std::string_view text);
 
 bool is_valid_utf8(std::string_view text);
 
+// True when the text holds a terminal control character: C0 (U+0000 to
+// U+001F), DEL, or C1 (U+0080 to U+009F). A byte that is not part of valid
+// UTF-8 counts as the character of its value, so a lone 0x9B is one too.
+bool has_control_character(std::string_view text);
+
 }  // namespace tieba

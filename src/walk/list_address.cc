@@ -1,5 +1,6 @@
 #include "walk/list_address.h"
 
+#include "platform/utf8.h"
 #include "walk/forum_site.h"
 
 namespace tieba {
@@ -34,7 +35,7 @@ std::string list_address(std::string_view kw, long long pn) {
 }
 
 std::string thread_address(std::string_view link) {
-  if (link.empty() || link.front() != '/') return "";
+  if (link.empty() || link.front() != '/' || has_control_character(link)) return "";
   return std::string(tieba_base) + std::string(link);
 }
 

@@ -13,7 +13,8 @@ std::string percent_encode(std::string_view text);
 std::string list_address(std::string_view kw, long long pn);
 
 // The thread address for a link taken from a title block, or "" when the
-// link does not begin with "/" (it could lead to another host).
+// link does not begin with "/" (it could lead to another host) or holds a
+// terminal control character (it is printed).
 std::string thread_address(std::string_view link);
 
 }  // namespace tieba

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/utf8.h"
 #include "walk/cutoff.h"
 #include "walk/forum_site.h"
 #include "walk/list_address.h"
@@ -106,6 +107,7 @@ ThreadOutcome ForumWalk::visit_thread(std::string_view block) {
   const std::optional<std::string_view> body = find_post_body(page);
   if (!body) return ThreadOutcome::no_body;
   for (std::string_view signature : find_picture_signatures(*body)) {
+    if (has_control_character(signature)) continue;  // it would reach the console
     hand_on({pic_prefix + std::string(signature) + ".jpg", post_date, address});
   }
   return ThreadOutcome::handled;

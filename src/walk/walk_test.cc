@@ -93,5 +93,20 @@ TEST_F(ForumWalkTest, OnlyAThreadHandledToTheEndPauses) {
   EXPECT_TRUE(seen.empty());
 }
 
+TEST_F(ForumWalkTest, LinksWithTerminalControlCharactersArePassedOverUnprinted) {
+  fake.http.serve(kList + "0", testing::list_page({"/p/777\x1B]2;owned\x07", "/p/1"}));
+  fake.http.serve(thread(1),
+                  testing::thread_page("2026-12-15", {"a\x1B[2J", "b", "c\xC2\x9B", "d"}));
+  const WalkCounts counts = walk(1);
+  EXPECT_EQ(fake.console.transcript, thread(1) + "\n2026-12-15\n" + picture("b") + "\n" +
+                                         picture("d") + "\n<pause 2>\n<pause 3>\n" +
+                                         testing::kClosing);
+  EXPECT_EQ(seen, (std::vector<Seen>{{picture("b"), "2026-12-15", thread(1)},
+                                     {picture("d"), "2026-12-15", thread(1)}}));
+  EXPECT_EQ(counts.threads, 1);
+  EXPECT_EQ(counts.pictures, 2);
+  EXPECT_EQ(fake.http.requests.size(), 2u);  // the list page and thread 1
+}
+
 }  // namespace
 }  // namespace tieba

@@ -135,7 +135,6 @@ fetch_local() {
   echo "source: $1 $v (upstream tarball from $SOURCES, SHA-256 checked)"
 }
 
-
 srcdir() { find "$CACHE/src/$1" -mindepth 1 -maxdepth 1 -type d | head -n 1; }
 
 cmake_dep() {  # cmake_dep PACKAGE [cmake options...]

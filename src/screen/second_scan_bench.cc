@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,6 @@ namespace tieba {
 namespace {
 
 constexpr int set_size = 100;
-constexpr int distorted_size = 200;
 
 // Photographs and screenshots without a code, 580 pixels wide, decoded once.
 const std::vector<GreyImage>& pictures_without_code() {
@@ -34,32 +32,6 @@ const std::vector<GreyImage>& pictures_without_code() {
     return pictures;
   }();
   return set;
-}
-
-// One invitation code as people photograph it: anywhere in the picture,
-// turned, skewed, squashed, blurred, in poor light, as JPEG of quality 50–75.
-std::string distorted_invitation(unsigned seed) {
-  std::mt19937 random(seed);
-  auto between = [&](double low, double high) {
-    return std::uniform_real_distribution<double>(low, high)(random);
-  };
-  static const char group_chars[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string data = "https://weixin.qq.com/g/";
-  for (int n = 12 + random() % 16; n > 0; --n) data += group_chars[random() % 64];
-  testing::PlacedCode code{.data = data,
-                           .side = between(0.2, 0.7),
-                           .angle = between(-180, 180),
-                           .shear = between(-0.3, 0.3),
-                           .squash = between(0.65, 1)};
-  const double reach_x = code.side * 0.75, reach_y = reach_x * 580 / 776;
-  code.centre_x = between(std::min(0.5, reach_x), std::max(0.5, 1 - reach_x));
-  code.centre_y = between(std::min(0.5, reach_y), std::max(0.5, 1 - reach_y));
-  const testing::PhotoLook look{.seed = seed + 1000,
-                                .blur = between(0, 2.6),
-                                .contrast = between(0.3, 1),
-                                .shade = between(0, 0.6)};
-  return testing::encode_jpeg(testing::photo_with_codes({code}, look), 50 + random() % 26);
 }
 
 void BM_NoCodeScreening(benchmark::State& state) {
@@ -102,15 +74,15 @@ BENCHMARK(BM_SecondPassOverhead)->Unit(benchmark::kMillisecond);
 void BM_DistortedInvitationsFound(benchmark::State& state) {
   int zbar = 0, zxing = 0, pair = 0;
   for (auto _ : state) {
-    for (unsigned seed = 0; seed < distorted_size; ++seed) {
-      const GreyImage picture = decode_grey(distorted_invitation(seed));
+    for (unsigned seed = 0; seed < testing::distorted_set_size; ++seed) {
+      const GreyImage picture = decode_grey(testing::distorted_invitation(seed).jpeg);
       zbar += !invitations(scan_symbols(picture)).empty();
       zxing += !invitations(read_qr_codes(picture)).empty();
       pair += !invitations_in(picture).empty();
     }
   }
-  const double total = double(state.iterations()) * distorted_size / 100;
-  state.counters["pictures"] = distorted_size;
+  const double total = double(state.iterations()) * testing::distorted_set_size / 100;
+  state.counters["pictures"] = testing::distorted_set_size;
   state.counters["zbar_pct"] = zbar / total;
   state.counters["zxing_pct"] = zxing / total;
   state.counters["pair_pct"] = pair / total;

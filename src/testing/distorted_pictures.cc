@@ -275,4 +275,28 @@ Picture photo_with_codes(const std::vector<PlacedCode>& codes, const PhotoLook& 
   return picture;
 }
 
+DistortedInvitation distorted_invitation(unsigned seed) {
+  std::mt19937 random(seed);
+  auto between = [&](double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random);
+  };
+  static const char group_chars[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string data = "https://weixin.qq.com/g/";
+  for (int n = 12 + random() % 16; n > 0; --n) data += group_chars[random() % 64];
+  PlacedCode code{.data = data,
+                  .side = between(0.2, 0.7),
+                  .angle = between(-180, 180),
+                  .shear = between(-0.3, 0.3),
+                  .squash = between(0.65, 1)};
+  const double reach_x = code.side * 0.75, reach_y = reach_x * 580 / 776;
+  code.centre_x = between(std::min(0.5, reach_x), std::max(0.5, 1 - reach_x));
+  code.centre_y = between(std::min(0.5, reach_y), std::max(0.5, 1 - reach_y));
+  const PhotoLook look{.seed = seed + 1000,
+                       .blur = between(0, 2.6),
+                       .contrast = between(0.3, 1),
+                       .shade = between(0, 0.6)};
+  return {data, encode_jpeg(photo_with_codes({code}, look), 50 + random() % 26)};
+}
+
 }  // namespace tieba::testing

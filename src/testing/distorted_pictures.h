@@ -39,4 +39,16 @@ PlacedCode turned_code(const std::string& data, double centre_y = 0.5);
 // The codes are drawn in order onto a ground made from `look.seed`.
 Picture photo_with_codes(const std::vector<PlacedCode>& codes, const PhotoLook& look = {});
 
+// One group invitation as people photograph it: anywhere in the picture,
+// turned, skewed, squashed, blurred, in poor light, as JPEG of quality 50–75.
+// The same seed gives the same bytes on every platform the tests run on.
+struct DistortedInvitation {
+  std::string data;  // the invitation address the code carries
+  std::string jpeg;
+};
+DistortedInvitation distorted_invitation(unsigned seed);
+
+// The recall benchmark and test take seeds 0 to distorted_set_size - 1.
+constexpr unsigned distorted_set_size = 200;
+
 }  // namespace tieba::testing

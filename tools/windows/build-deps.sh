@@ -4,7 +4,10 @@
 #   tools/windows/build-deps.sh        (as root the first time on a machine)
 # The cache ($TIEBA_WIN_CACHE, default /var/cache/tieba_cai-win64) holds
 # prefix/ (include, lib, lib/pkgconfig) and a stamp; a rerun whose stamp
-# matches does nothing.
+# matches does nothing. Where the Debian mirror lacks a source package's
+# files, the upstream tarball named in LOCAL is taken from $TIEBA_SOURCES
+# (default ../shared/sources beside the repository), checked against the
+# SHA256SUMS there.
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
@@ -14,6 +17,7 @@ HOST=x86_64-w64-mingw32
 TOOLCHAIN=$ROOT/cmake/mingw-w64-x86_64.cmake
 JOBS=$(nproc 2>/dev/null || echo 2)
 SRC_LIST=/etc/apt/sources.list.d/tieba-cai-src
+SOURCES=${TIEBA_SOURCES:-$ROOT/../shared/sources}
 
 # Source package and the versions to take, first found first: the version
 # Debian 12 installs, then older ones (security versions are not always
@@ -27,11 +31,12 @@ libwebp 1.2.4-0.2+deb12u1 1.2.4-0.2
 zbar 0.23.92-7+deb12u1 0.23.92-7
 curl 7.88.1-10+deb12u15 7.88.1-10+deb12u14 7.88.1-10+deb12u12 7.88.1-10
 qrencode 4.1.1-1
-"
-# Taken when its source can be had: without it the program reads QR codes
-# with ZBar alone (this machine's mirror lacks zxing-cpp's source files).
-OPTIONAL="
 zxing-cpp 1.4.0-3
+"
+# Source package, its version, and the same upstream release in $SOURCES
+# for mirrors that list the package but lack its files.
+LOCAL="
+zxing-cpp 1.4.0-3 zxing-cpp_1.4.0.orig.tar.xz
 "
 # GoogleTest for the unit tests' Windows build comes from the sources that
 # Debian's googletest package installs.
@@ -45,7 +50,7 @@ export CC=$HOST-gcc-posix CXX=$HOST-g++-posix AR=$HOST-ar RANLIB=$HOST-ranlib
 export PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig PKG_CONFIG_PATH=
 
 stamp() {
-  echo "$VERSIONS$OPTIONAL"
+  echo "$VERSIONS$LOCAL"
   dpkg-query -W -f='${Version}\n' googletest 2>/dev/null || true
   cat "$0" "$TOOLCHAIN" "$ROOT/src/platform/iconv_win32.c" "$ROOT/src/platform/iconv_win32.h" |
     sha256sum
@@ -103,10 +108,32 @@ fetch() {
   done
   rm -rf "$dir"
   echo "no source package found for $pkg ($*)" >&2
-  return 1
+  fetch_local "$pkg"
 }
 
-have_source() { [ -f "$CACHE/src/$1/version" ]; }
+# fetch_local PACKAGE: unpacks the upstream tarball that LOCAL names for it,
+# from $SOURCES, once a copy of it has matched its SHA-256 in SHA256SUMS.
+fetch_local() {
+  entry=$(echo "$LOCAL" | awk -v p="$1" '$1 == p { print $2, $3 }')
+  [ -n "$entry" ] || return 1
+  v=${entry% *} tarball=${entry#* } dir=$CACHE/src/$1
+  if [ ! -f "$SOURCES/$tarball" ] || [ ! -f "$SOURCES/SHA256SUMS" ]; then
+    echo "no $tarball and SHA256SUMS in $SOURCES (set TIEBA_SOURCES)" >&2
+    return 1
+  fi
+  expected=$(awk -v f="$tarball" '$2 == f || $2 == "*" f { print $1 }' "$SOURCES/SHA256SUMS")
+  mkdir -p "$dir"
+  cp "$SOURCES/$tarball" "$dir/"
+  actual=$(sha256sum <"$dir/$tarball" | cut -d ' ' -f 1)
+  if [ -z "$expected" ] || [ "$actual" != "$expected" ]; then
+    echo "$SOURCES/$tarball: SHA-256 $actual, SHA256SUMS says ${expected:-nothing}: not used" >&2
+    rm -rf "$dir"
+    return 1
+  fi
+  tar -xf "$dir/$tarball" -C "$dir"
+  echo "$v" >"$dir/version"
+  echo "source: $1 $v (upstream tarball from $SOURCES, SHA-256 checked)"
+}
 
 srcdir() { find "$CACHE/src/$1" -mindepth 1 -maxdepth 1 -type d | head -n 1; }
 
@@ -180,16 +207,22 @@ build_zbar() {
 }
 
 # Schannel's own certificate check, which libcurl uses unless it is given a
-# CA file, is missing from Wine, which then takes any certificate. libcurl's
-# check of the chain against the Windows certificate stores (the one it makes
-# for a CA file, with the system's roots) runs instead, everywhere alike.
+# CA file, is missing from Wine, which then takes any certificate. Under Wine
+# only (found as libcurl finds it for ALPN: ntdll has wine_get_version),
+# libcurl checks the chain itself against the Windows certificate stores, as
+# it does for a CA file with the system's roots. Real Windows keeps Schannel's
+# own check. The line patched is Debian's, or as an older version of this
+# script left it.
 patch_curl() {
   f=$1/lib/vtls/schannel.c
-  mark="/* tieba_cai: libcurl checks the chain */"
+  mark="/* tieba_cai: libcurl checks the chain under Wine */"
   grep -qF "$mark" "$f" && return 0
-  line='^    backend->use_manual_cred_validation = false;$'
+  was='\(false;\|true; /\* tieba_cai: libcurl checks the chain \*/\)'
+  line="^    backend->use_manual_cred_validation = $was\$"
   grep -q "$line" "$f" || { echo "curl: schannel.c has changed; review the patch" >&2; return 1; }
-  sed -i "s|$line|    backend->use_manual_cred_validation = true; $mark|" "$f"
+  wine='!!GetProcAddress(GetModuleHandle(TEXT("ntdll")), "wine_get_version")'
+  sed -i "s#$line#    backend->use_manual_cred_validation = $wine; $mark#" "$f"
+  [ "$(grep -cF "$mark" "$f")" = 1 ] || { echo "curl: schannel.c patch failed" >&2; return 1; }
 }
 
 build_curl() {
@@ -209,7 +242,6 @@ build_curl() {
 
 # Reader only, and nothing else of it: no writers, tools, tests or bindings.
 build_zxing() {
-  have_source zxing-cpp || return 0
   cmake_dep zxing-cpp -DBUILD_READERS=ON -DBUILD_WRITERS=OFF -DBUILD_EXAMPLES=OFF \
     -DBUILD_BLACKBOX_TESTS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYTHON_MODULE=OFF \
     -DBUILD_DEPENDENCIES=LOCAL
@@ -270,11 +302,6 @@ main() {
     [ -z "$pkg" ] || fetch "$pkg" $versions || exit 1
   done <<EOF
 $VERSIONS
-EOF
-  while read -r pkg versions; do
-    [ -z "$pkg" ] || fetch "$pkg" $versions || echo "going on without $pkg" >&2
-  done <<EOF
-$OPTIONAL
 EOF
   remove_source_entries
   build_all

@@ -2,7 +2,9 @@
 # Runs the Windows build's tests under Wine: the unit tests' Windows build in
 # a fresh prefix, then the end-to-end tests of tieba_cai.exe, which the Linux
 # test program runs in a private network, each in a copy of that prefix. The
-# prefix is thrown away afterwards.
+# prefix is thrown away afterwards. Last, the screening's recall line of
+# tieba_tests.exe must equal the Linux build's: the same codes found on the
+# same pictures.
 #   tools/windows/test-wine.sh [gtest options for the unit tests...]
 # $TIEBA_WIN_BUILD names the Windows build folder (default build/windows),
 # $TIEBA_LINUX_BUILD the Linux one (default build/release, brought up to date).
@@ -20,9 +22,10 @@ WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tieba-wine.XXXXXX")
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 unset WAYLAND_DISPLAY
 stop_server() { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
+UNIT_LOG=$(mktemp "${TMPDIR:-/tmp}/tieba-wine-tests.XXXXXX")
 finish() {
   stop_server
-  rm -rf "$WINEPREFIX"
+  rm -rf "$WINEPREFIX" "$UNIT_LOG"
 }
 trap finish EXIT INT TERM
 
@@ -32,7 +35,10 @@ start=$(date +%s)
 wineserver -p >/dev/null 2>&1 </dev/null
 wine wineboot -i >/dev/null 2>&1 </dev/null || true
 echo "Wine prefix made in $(($(date +%s) - start)) s"
-wine "$BUILD/tieba_tests.exe" "$@"
+status=0
+wine "$BUILD/tieba_tests.exe" "$@" >"$UNIT_LOG" 2>&1 || status=$?
+cat "$UNIT_LOG"
+[ "$status" = 0 ] || exit "$status"
 
 # The end-to-end tests copy the prefix: its server ends first, so that the
 # registry is on disk.
@@ -40,3 +46,21 @@ stop_server
 cmake -S "$ROOT" -B "$LINUX" >/dev/null
 cmake --build "$LINUX" -j "$JOBS" --target tieba_tests >/dev/null
 TIEBA_WINE_EXE="$BUILD/tieba_cai.exe" "$LINUX/tieba_tests" --gtest_filter='WineExecutable.*'
+
+# Per picture, what the screening found: the Linux build's line, made now
+# from the same sources, is what tieba_tests.exe must have printed.
+wine_recall=$(tr -d '\r' <"$UNIT_LOG" | grep '^recall: ' || true)
+if grep -q '^TIEBA_ZXING:BOOL=OFF$' "$BUILD/CMakeCache.txt" 2>/dev/null; then
+  echo "recall not compared: tieba_tests.exe was built with -DTIEBA_ZXING=OFF (ZBar alone)"
+elif [ -z "$wine_recall" ] && [ $# -gt 0 ]; then
+  echo "recall not compared: the gtest options left its test out"
+else
+  linux_recall=$("$LINUX/tieba_tests" --gtest_filter='ScreeningRecallTest.*' 2>/dev/null |
+    grep '^recall: ' || true)
+  if [ -z "$wine_recall" ] || [ "$wine_recall" != "$linux_recall" ]; then
+    printf 'recall differs from the Linux build:\n  Linux: %s\n  Wine:  %s\n' \
+      "${linux_recall:-none}" "${wine_recall:-none}" >&2
+    exit 1
+  fi
+  echo "the same pictures found under Wine as on Linux, one by one (${wine_recall%:*})"
+fi

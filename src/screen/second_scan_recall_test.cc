@@ -1,0 +1,92 @@
+// The screening over the set of distorted invitation pictures: every code it
+// reads is read right, and it finds most of them. The line it prints names,
+// picture by picture, what was found: tools/windows/test-wine.sh checks that
+// tieba_tests.exe under Wine prints the same line as the Linux build.
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "screen/decode.h"
+#include "screen/invitation.h"
+#include "screen/scan.h"
+#include "screen/second_scan.h"
+#include "testing/distorted_pictures.h"
+
+namespace tieba {
+namespace {
+
+// Of the whole set: found by the whole screening, and found by the readings
+// after ZBar's. The screening stayed above both since the set was made.
+constexpr unsigned screening_floor_pct = 80;
+constexpr unsigned after_zbar_floor_pct = 5;
+
+// FNV-1a, to tell from the line whether both builds screened the same bytes.
+std::uint64_t fnv1a(std::uint64_t hash, const std::string& bytes) {
+  for (unsigned char byte : bytes) hash = (hash ^ byte) * 0x100000001b3;
+  return hash;
+}
+
+struct Outcome {
+  std::string data;  // what the code carries
+  std::string jpeg;
+  std::vector<std::string> by_zbar;  // invitations ZBar alone finds
+  std::vector<std::string> found;    // invitations the whole screening finds
+};
+
+Outcome screen(unsigned seed) {
+  testing::DistortedInvitation picture = testing::distorted_invitation(seed);
+  const GreyImage image = decode_grey(picture.jpeg);
+  return {std::move(picture.data), std::move(picture.jpeg), invitations(scan_symbols(image)),
+          invitations_in(image)};
+}
+
+// Picture by picture on every core: each one is generated and screened on
+// its own.
+std::vector<Outcome> screen_set(unsigned size) {
+  std::vector<Outcome> outcomes(size);
+  std::atomic<unsigned> next{0};
+  std::vector<std::thread> workers(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+  for (std::thread& worker : workers) {
+    worker = std::thread([&] {
+      for (unsigned seed; (seed = next++) < size;) outcomes[seed] = screen(seed);
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  return outcomes;
+}
+
+TEST(ScreeningRecallTest, DistortedInvitationsAreReadRightAndMostAreFound) {
+  const unsigned size = testing::distorted_set_size;
+  std::uint64_t pictures_hash = 0xcbf29ce484222325;
+  std::string line;  // per picture: z found by ZBar, s by a later reading, - missed
+  int zbar = 0, screening = 0;
+  const std::vector<Outcome> outcomes = screen_set(size);
+  for (unsigned seed = 0; seed < size; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Outcome& o = outcomes[seed];
+    pictures_hash = fnv1a(pictures_hash, o.jpeg);
+    const std::vector<std::string> expected{o.data};
+    if (!o.by_zbar.empty()) {
+      EXPECT_EQ(o.by_zbar, expected);
+      EXPECT_FALSE(o.found.empty()) << "ZBar's invitation is lost";
+    }
+    if (!o.found.empty()) {
+      EXPECT_EQ(o.found, expected);
+    }
+    zbar += !o.by_zbar.empty();
+    screening += !o.found.empty();
+    line += !o.by_zbar.empty() ? 'z' : !o.found.empty() ? 's' : '-';
+  }
+  EXPECT_GE(screening * 100, int(screening_floor_pct * size));
+  EXPECT_GE((screening - zbar) * 100, int(after_zbar_floor_pct * size));
+  std::printf("recall: %u pictures, fnv1a %016llx, ZBar %d, screening %d: %s\n", size,
+              static_cast<unsigned long long>(pictures_hash), zbar, screening, line.c_str());
+}
+
+}  // namespace
+}  // namespace tieba

@@ -65,8 +65,8 @@ TemporaryFile::TemporaryFile(std::filesystem::path path) : path_(std::move(path)
 }
 
 TemporaryFile::~TemporaryFile() {
-  set_temporary(nullptr);
   ::unlink(path_.c_str());
+  set_temporary(nullptr);
 }
 
 void remove_temporary_file() {

@@ -55,8 +55,8 @@ TemporaryFile::TemporaryFile(std::filesystem::path path) : path_(std::move(path)
 }
 
 TemporaryFile::~TemporaryFile() {
-  set_temporary({});
   DeleteFileW(path_.c_str());
+  set_temporary({});
 }
 
 void remove_temporary_file() {

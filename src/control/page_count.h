@@ -1,5 +1,6 @@
 // The page count typed at the prompt, read as Python's int() reads text:
-// Unicode white space around it, an optional sign, decimal digits of any
+// Unicode white space around it (but not the separators U+001C to U+001F,
+// which int() refuses), an optional sign, decimal digits of any
 // script with single underscores between digits.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace tieba {
 namespace {
@@ -17,6 +18,7 @@ TEST(PageCount, ReadsWholeNumbersAsPythonIntDoes) {
       {"2", 2},
       {" 2 ", 2},
       {"\t2\r\n", 2},
+      {"\v2\f", 2},
       {"\u30002\u3000", 2},        // ideographic space
       {"\u00a0\u20282\u205f", 2},  // no-break space, line separator, medium space
       {"+5", 5},
@@ -48,6 +50,17 @@ TEST(PageCount, RefusesWhatIsNotAWholeNumber) {
                          "\u2462"};   // circled three
   for (const char* text : cases) {
     EXPECT_EQ(parse_page_count(text), std::nullopt) << text;
+  }
+}
+
+// str.isspace() counts the separators U+001C to U+001F as white space; int()
+// refuses them: int("\x1c5\x1c") raises ValueError.
+TEST(PageCount, RefusesTheSeparatorsThatPythonIsspaceCounts) {
+  for (const std::string separator : {"\x1c", "\x1d", "\x1e", "\x1f"}) {
+    for (const std::string& text : {separator + "5" + separator, separator + "5", "5" + separator,
+                                    "\u0085" + separator + "5"}) {
+      EXPECT_EQ(parse_page_count(text), std::nullopt) << ::testing::PrintToString(text);
+    }
   }
 }
 

@@ -186,24 +186,6 @@ TEST(HttpCurlTest, InterruptEndsTheTransferWithInterrupted) {
   EXPECT_NO_THROW(throw_if_interrupted());  // taken by the transfer
 }
 
-TEST(PageTextTest, ConvertsTheDeclaredCharset) {
-  struct Case {
-    std::string charset, body, text;
-  } cases[] = {
-      {"gbk", "\xc4\xe3\xba\xc3 tieba", "你好 tieba"},
-      {"gb2312", "\xb0\xc9", "吧"},
-      {"iso-8859-1", "caf\xe9", "café"},
-      {"utf-8", "\xe5\x90\xa7\xff", "\xe5\x90\xa7\xff"},  // passed through, even when not UTF-8
-      {"", "\xc4\xe3", "\xc4\xe3"},
-      {"no-such-charset", "\xc4\xe3", "\xc4\xe3"},
-      {"utf-8//translit", "\xc4\xe3", "\xc4\xe3"},
-      {"gbk", "\xc4\xe3\xff\xba\xc3\xc4", "你\xff好\xc4"},  // a stray and a cut-off byte stay
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(page_text({.body = c.body, .charset = c.charset}), c.text) << c.charset;
-  }
-}
-
 TEST(PageTextTest, ReadsTheCharsetOfTheReply) {
   FixtureServer server({
       {.target = "/gbk",

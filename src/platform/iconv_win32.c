@@ -53,7 +53,7 @@ static unsigned usable(unsigned code_page) {
   return code_page == kGb18030 && IsValidCodePage(936) ? 936 : 0;
 }
 
-static unsigned code_page_of(const char* name) {
+unsigned iconv_win32_code_page(const char* name) {
   char key[32];
   if (!normalize(name, key, sizeof key)) return 0;
   for (size_t i = 0; i < sizeof kCodePages / sizeof kCodePages[0]; ++i) {
@@ -63,8 +63,8 @@ static unsigned code_page_of(const char* name) {
 }
 
 iconv_t iconv_open(const char* tocode, const char* fromcode) {
-  unsigned to = code_page_of(tocode);
-  unsigned from = code_page_of(fromcode);
+  unsigned to = iconv_win32_code_page(tocode);
+  unsigned from = iconv_win32_code_page(fromcode);
   if (to == 0 || from == 0) {
     errno = EINVAL;
     return (iconv_t)-1;

@@ -24,6 +24,11 @@ size_t iconv(iconv_t cd, char** inbuf, size_t* inbytesleft, char** outbuf, size_
 
 int iconv_close(iconv_t cd);
 
+/* The Windows code page for a name that iconv_open takes, when the system
+   has it; 0 otherwise. UTF-16 gives 1200 (little-endian) or 1201 (big-endian),
+   which only iconv knows: MultiByteToWideChar does not. */
+unsigned iconv_win32_code_page(const char* name);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,7 +1,8 @@
 // Console interrupts (Ctrl-C). The handler only records the interrupt; the
 // program notices it at its waiting points (transfers, pauses, prompts) and
 // throws Interrupted there. A second interrupt within 2 seconds of the
-// first ends the program at once with status 130.
+// first ends the program at once with status 130, after removing the
+// temporary file being written (platform/files.h).
 #pragma once
 
 #include <memory>

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/interrupt.h"
 
 namespace tieba {
@@ -34,11 +35,14 @@ void install_interrupt_handler() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-// Async-signal-safe: atomics, clock_gettime and _exit only.
+// Async-signal-safe: atomics, clock_gettime, unlink and _exit only.
 void note_interrupt() {
   long long now = monotonic_ns();
   long long last = last_interrupt_ns.exchange(now);
-  if (last != 0 && now - last < 2 * kSecond) _exit(130);
+  if (last != 0 && now - last < 2 * kSecond) {
+    remove_temporary_file();
+    _exit(130);
+  }
   pending.store(true);
 }
 

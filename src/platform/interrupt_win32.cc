@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/interrupt.h"
 
 namespace tieba {
@@ -46,7 +47,10 @@ void install_interrupt_handler() {
 void note_interrupt() {
   ULONGLONG now = GetTickCount64();
   ULONGLONG last = last_interrupt_ms.exchange(now);
-  if (last != 0 && now - last < 2000) std::_Exit(130);
+  if (last != 0 && now - last < 2000) {
+    remove_temporary_file();
+    std::_Exit(130);
+  }
   pending.store(true);
   SetEvent(interrupt_event());
 }

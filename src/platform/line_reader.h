@@ -24,6 +24,7 @@ class LineReader {
  private:
   Fill fill_;
   std::string buffer_;
+  std::size_t start_ = 0;  // where the next line begins in buffer_
 };
 
 }  // namespace tieba

@@ -59,6 +59,21 @@ TEST(LineReader, FillsOnlyWhenNoWholeLineIsBuffered) {
   EXPECT_EQ(fills, 2);
 }
 
+TEST(LineReader, ManyLinesInOneReadAndALineAcrossTheNext) {
+  std::string piece;
+  for (int i = 0; i < 100000; ++i) piece += std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+  int fills = 0;
+  LineReader reader(pieces({piece + "一", "二\r", "\n\n"}, &fills));
+  for (int i = 0; i < 100000; ++i) {
+    ASSERT_EQ(reader.read_line(), std::to_string(i));
+  }
+  EXPECT_EQ(fills, 1);
+  EXPECT_EQ(reader.read_line(), "一二");
+  EXPECT_EQ(reader.read_line(), "");
+  EXPECT_EQ(fills, 3);
+  EXPECT_EQ(reader.read_line(), std::nullopt);
+}
+
 TEST(LineReader, AnInterruptPassesThroughAndKeepsWhatWasRead) {
   bool interrupt = true;
   std::deque<std::string> parts{"互", "粉\n"};
@@ -69,6 +84,23 @@ TEST(LineReader, AnInterruptPassesThroughAndKeepsWhatWasRead) {
     parts.pop_front();
     return true;
   });
+  EXPECT_THROW(reader.read_line(), Interrupted);
+  EXPECT_EQ(reader.read_line(), "互粉");
+  EXPECT_EQ(reader.read_line(), std::nullopt);
+}
+
+TEST(LineReader, AnInterruptAfterALineOfTheSameReadKeepsTheRest) {
+  bool interrupt = true;
+  std::deque<std::string> parts{"a\r\nb\n互", "粉\n"};
+  LineReader reader([&](std::string& buffer) {
+    if (parts.size() == 1 && std::exchange(interrupt, false)) throw Interrupted();
+    if (parts.empty()) return false;
+    buffer += parts.front();
+    parts.pop_front();
+    return true;
+  });
+  EXPECT_EQ(reader.read_line(), "a");
+  EXPECT_EQ(reader.read_line(), "b");
   EXPECT_THROW(reader.read_line(), Interrupted);
   EXPECT_EQ(reader.read_line(), "互粉");
   EXPECT_EQ(reader.read_line(), std::nullopt);

@@ -1,9 +1,9 @@
 #include "screen/archive.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace tieba {
 
@@ -21,15 +21,15 @@ void make_folder(const std::filesystem::path& folder) {
 }
 
 void write_file(const std::filesystem::path& path, std::string_view body) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(body.data(), static_cast<std::streamsize>(body.size()));
-  out.close();
-  if (!out) throw Failure("无法写入文件 " + shown(path));
+  if (std::error_code error = write_file_synced(path, body)) {
+    throw Failure("无法写入文件 " + shown(path) + "（" + error.message() + "）");
+  }
 }
 
 void rename_onto(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code error;
   std::filesystem::rename(from, to, error);
+  if (!error) error = sync_folder(to.parent_path());
   if (error) throw Failure("无法保存文件 " + shown(to) + "（" + error.message() + "）");
 }
 
@@ -43,17 +43,12 @@ std::filesystem::path archive_folder(const std::filesystem::path& work_dir,
 void store_copy(const std::filesystem::path& folder, const std::string& name, std::string_view body,
                 Interrupts& interrupts) {
   make_folder(folder);
-  const std::filesystem::path target = folder / name;
-  const std::filesystem::path temporary = folder / ("." + name + ".part");
-  try {
-    write_file(temporary, body);
-    interrupts.throw_if_pending();
-    rename_onto(temporary, target);
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw;
-  }
+  // As leveldb does: the bytes reach the disk before the rename, and the
+  // rename before the copy counts as made.
+  TemporaryFile temporary(folder / ("." + name + ".part"));
+  write_file(temporary.path(), body);
+  interrupts.throw_if_pending();
+  rename_onto(temporary.path(), folder / name);
 }
 
 }  // namespace tieba

@@ -16,11 +16,13 @@ std::filesystem::path archive_folder(const std::filesystem::path& work_dir,
 
 // Writes `body` as folder/name, replacing a file of that name. The folder is
 // created as needed; the bytes go to a temporary file beside the target that
-// is then renamed onto it, so a copy under `name` is always whole. Throws
-// Failure when the folder or the file cannot be made, and Interrupted when
-// `interrupts` has one pending before the rename; the temporary file is
-// removed on either.
-void store_copy(const std::filesystem::path& folder, const std::string& name, std::string_view body,
-                Interrupts& interrupts);
+// is flushed to the disk and then renamed onto it, and the folder is flushed
+// after the rename, so a copy under `name` is always whole, also after a
+// power failure. Throws Failure when the folder or the file cannot be made or
+// flushed, and Interrupted when `interrupts` has one pending before the
+// rename; the temporary file is removed on either, and when a second
+// interrupt ends the program meanwhile.
+void store_copy(const std::filesystem::path& folder, const std::string& name,
+                std::string_view body, Interrupts& interrupts);
 
 }  // namespace tieba

@@ -191,8 +191,22 @@ build_giflib() {
   cp "$s/gif_lib.h" "$PREFIX/include/"
 }
 
+# ZBar 0.23.92's SQ code reader leaves by a bare "return 1" on one of its
+# ways out, keeping the three border arrays it has made: 144 bytes for each
+# scan of some pictures without a code. That way out now frees them too.
+patch_zbar() {
+  f=$1/zbar/sqcode.c
+  mark="/* tieba_cai: frees the borders */"
+  grep -qF "$mark" "$f" && return 0
+  line='^    if (cur_len != border_len || border_len < 6)$'
+  grep -q "$line" "$f" || { echo "zbar: sqcode.c has changed; review the patch" >&2; return 1; }
+  sed -i "/$line/{n;s|^        return 1;\$|        goto free_borders; $mark|}" "$f"
+  grep -qF "$mark" "$f" || { echo "zbar: sqcode.c has changed; review the patch" >&2; return 1; }
+}
+
 build_zbar() {
   s=$(srcdir zbar)
+  patch_zbar "$s"
   [ -x "$s/configure" ] || (cd "$s" && autoreconf -fi >/dev/null 2>&1)
   mkdir -p "$CACHE/build/zbar"
   (cd "$CACHE/build/zbar" && "$s/configure" --host=$HOST --prefix="$PREFIX" \

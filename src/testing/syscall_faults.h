@@ -1,0 +1,18 @@
+// Faults of the system itself, for tests that run the code under test in a
+// child process (Linux only).
+#pragma once
+
+#include <functional>
+
+namespace tieba::testing {
+
+// Runs `body` in a forked child and returns its exit status (128 + signal
+// number when a signal ended it); the child ends with body's result.
+int run_in_child(const std::function<int()>& body);
+
+// From now on, in this process, system call number `call` fails with
+// `error` without doing anything (a seccomp filter; it cannot be undone, so
+// use it inside run_in_child).
+void fail_system_call(long call, int error);
+
+}  // namespace tieba::testing

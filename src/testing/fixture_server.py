@@ -64,6 +64,10 @@ class Handler(BaseHTTPRequestHandler):
     def setup(self):
         super().setup()
         self.connection_number = next(self.server.connections)
+        # Headers and body go out in separate writes: without this, Nagle's
+        # algorithm holds the body of a kept-alive connection for the
+        # client's delayed acknowledgement.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         if self.server.tls:
             self.request.do_handshake()
 

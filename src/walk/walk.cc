@@ -14,10 +14,12 @@ namespace {
 
 constexpr long long kThreadsPerPage = 50;
 constexpr std::size_t kMaxPageText = std::size_t{64} << 20;
+constexpr long kPageTimeoutMs = 5 * 60 * 1000;  // a page trickling in fails like one that stalls
 
 std::string fetch_page(Http& http, const std::string& url, const Headers& headers) {
   HttpOptions options;
   options.headers = headers;
+  options.total_timeout_ms = kPageTimeoutMs;
   std::string text = page_text(http.get(url, options));
   if (text.size() > kMaxPageText) throw HttpError(url, "页面超过 64 MiB");
   return text;

@@ -1,6 +1,7 @@
 // The collector: the run-wide constants and the program's four operations.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,12 @@ class tieba_cai {
   WalkStats stats_;
 };
 
-// The start-up order under its catch-all; returns the exit status.
+// The program's catch-all: runs `body` and returns its exit status, or the
+// status that an exception ending the program stands for (EndProgram's own,
+// 130 for an interrupt, else 1 after an error line on `console`).
+int run_guarded(Console& console, const std::function<int()>& body);
+
+// The start-up order under the catch-all; returns the exit status.
 int run_program(Platform& platform);
 
 }  // namespace tieba

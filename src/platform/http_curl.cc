@@ -44,7 +44,8 @@ using Share = std::unique_ptr<CURLSH, ShareDeleter>;
 // needs no locks.
 constexpr curl_lock_data kShared[] = {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION};
 constexpr long kMaxPooledConnections = 8;
-constexpr int kPollMs = 1000;  // libcurl's own timers wake it sooner when due
+constexpr int kPollMs = 1000;                   // libcurl's own timers wake it sooner when due
+constexpr long kCaCacheSeconds = 24 * 60 * 60;  // the CA store, kept by the multi handle
 
 void global_init() {
   static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -263,6 +264,7 @@ Request::Request(const std::string& url, const HttpOptions& options, const CurlS
   set(CURLOPT_REDIR_PROTOCOLS_STR, options.https_redirects_only ? "https" : "http,https");
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
+  set(CURLOPT_CA_CACHE_TIMEOUT, kCaCacheSeconds);
   if (!settings.ca_bundle.empty()) set(CURLOPT_CAINFO, settings.ca_bundle.c_str());
   if (options.accept_compressed) set(CURLOPT_ACCEPT_ENCODING, "");
   set_limits(options);

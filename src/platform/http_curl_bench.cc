@@ -1,8 +1,8 @@
 // The HTTP client's cost against the local fixture server: a walk's
 // transfers (a list page and 5 thread pages over HTTPS, 20 pictures of each
 // thread over plain HTTP) as one run makes them, with the connections the
-// server saw and the process CPU time per request; and one more picture on
-// a client that has made the walk already.
+// server saw and the process CPU time per request; and, on a client that has
+// made the walk already, one more picture, and a page on a new connection.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -30,7 +30,11 @@ std::string picture_url(int thread, int picture) {
 }
 
 std::vector<Route> walk_routes() {
-  std::vector<Route> routes = {{.target = "/f?kw=a&pn=0", .body = std::string(60000, 'l')}};
+  std::vector<Route> routes = {
+      {.target = "/f?kw=a&pn=0", .body = std::string(60000, 'l')},
+      // a stated length makes the server close the connection after the page
+      {.target = "/closing", .body = "x", .headers = {{"Content-Length", "1"}}},
+  };
   for (int t = 0; t < kThreads; ++t) {
     routes.push_back({.target = "/p/" + std::to_string(t), .body = std::string(40000, 't')});
     for (int p = 0; p < kPicturesPerThread; ++p) {
@@ -99,6 +103,16 @@ void BM_PictureAfterAWalk(benchmark::State& state) {
   for (auto _ : state) http->get(picture_url(0, 0), kPicture);
 }
 BENCHMARK(BM_PictureAfterAWalk)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
+// A new TLS connection each time, on a client that has made the walk.
+void BM_PageOnANewConnectionAfterAWalk(benchmark::State& state) {
+  std::unique_ptr<Http> http = client();
+  walk(*http);
+  for (auto _ : state) http->get("https://tieba.baidu.com/closing", kPage);
+}
+BENCHMARK(BM_PageOnANewConnectionAfterAWalk)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tieba

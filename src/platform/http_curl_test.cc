@@ -147,6 +147,8 @@ TEST(HttpCurlTest, RequestsShareOneConnectionPerHost) {
   EXPECT_EQ(picture_connections.size(), 1u);
   EXPECT_EQ(seen[6].connection, *page_connections.begin());
   EXPECT_NE(seen[7].connection, seen[6].connection);
+  EXPECT_FALSE(seen[0].resumed);
+  EXPECT_TRUE(seen[7].resumed);  // the new connection took up the TLS session
   EXPECT_EQ(header(seen[7], "X-Round"), std::nullopt);
 }
 

@@ -28,6 +28,7 @@ struct SeenRequest {
   std::string target{};  // path and query
   HeaderList headers;    // as received
   bool tls = false;
+  bool resumed = false;  // the TLS handshake resumed an earlier session
 };
 
 enum class Certificate { trusted, untrusted };

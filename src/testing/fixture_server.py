@@ -7,8 +7,9 @@ A port of 0 is picked by the system. ROUTES is a JSON list of routes whose
 strings (target, body, header names and values) are base64. Both ports are
 printed as one JSON line on standard output once the server listens. Every
 request is appended to LOG as one JSON line of base64 strings before it is
-answered: {"tls", "connection", "host", "target", "headers"}, where
-"connection" numbers the connections in the order they were accepted. The server ends when its
+answered: {"tls", "connection", "resumed", "host", "target", "headers"}, where
+"connection" numbers the connections in the order they were accepted and
+"resumed" tells whether the TLS handshake resumed an earlier session. The server ends when its
 standard input reaches end of file (the test that started it closed it, or
 died).
 """
@@ -88,6 +89,7 @@ class Handler(BaseHTTPRequestHandler):
         line = json.dumps({
             "tls": self.server.tls,
             "connection": self.connection_number,
+            "resumed": self.server.tls and self.request.session_reused,
             "host": b64(self.headers.get("Host", "").encode("latin-1")),
             "target": b64(self.path.encode("latin-1")),
             "headers": [[b64(k.encode("latin-1")), b64(v.encode("latin-1"))]

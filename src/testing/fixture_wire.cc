@@ -94,13 +94,16 @@ std::string routes_json(const std::vector<Route>& routes) {
 
 SeenRequest parse_log_line(std::string_view line) {
   std::vector<std::string> s = strings_of(line);
-  if (s.size() > 1 && s[1] == "connection") s.erase(s.begin() + 1);  // its value is a number
+  for (const char* key : {"connection", "resumed"}) {  // their values are not strings
+    if (s.size() > 1 && s[1] == key) s.erase(s.begin() + 1);
+  }
   if (s.size() < 6 || s[0] != "tls" || s[1] != "host" || s[3] != "target" || s[5] != "headers" ||
       s.size() % 2 != 0) {
     throw std::runtime_error("bad fixture log line: " + std::string(line));
   }
   SeenRequest seen;
   seen.tls = line.find(R"("tls": true)") != std::string_view::npos;
+  seen.resumed = line.find(R"("resumed": true)") != std::string_view::npos;
   constexpr std::string_view kConnection = R"("connection": )";
   if (std::size_t at = line.find(kConnection); at != std::string_view::npos) {
     seen.connection = std::atoi(line.data() + at + kConnection.size());  // digits, then ','

@@ -1,7 +1,8 @@
-// Console interrupts (Ctrl-C). The handler only records the interrupt; the
-// program notices it at its waiting points (transfers, pauses, prompts) and
-// throws Interrupted there. A second interrupt within 2 seconds of the
-// first ends the program at once with status 130.
+// Console interrupts (Ctrl-C). The handler records the interrupt and wakes
+// the wait under way (a transfer, a pause, a prompt), which then throws
+// Interrupted; interrupt_posix.h and interrupt_win32.h say how each
+// platform wakes them. A second interrupt within 2 seconds of the first
+// ends the program at once with status 130.
 #pragma once
 
 namespace tieba {

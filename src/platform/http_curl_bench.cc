@@ -82,7 +82,9 @@ int connections_since(std::size_t first_request) {
 void BM_Walk5Threads20Pictures(benchmark::State& state) {
   double cpu_s = 0, connections = 0;
   for (auto _ : state) {
+    state.PauseTiming();  // reading the server's log is not the client's work
     std::size_t before = server().requests().size();
+    state.ResumeTiming();
     double start = process_cpu_s();
     walk(*client());
     cpu_s += process_cpu_s() - start;

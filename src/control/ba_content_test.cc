@@ -56,6 +56,10 @@ TEST_F(WalkTest, WalksPagesThreadsAndPicturesWithTheirPauses) {
   for (const auto& r : fake.http.requests) {
     bool forum_page = r.url.rfind(tieba_base, 0) == 0;
     EXPECT_EQ(r.options.headers, forum_page ? collector.headers : Headers{}) << r.url;
+    // A page that trickles in fails like one that stalls.
+    if (forum_page) {
+      EXPECT_EQ(r.options.total_timeout_ms, 5 * 60 * 1000) << r.url;
+    }
   }
   EXPECT_EQ(collector.headers, (Headers{{"User-Agent", user_agent}}));
 }

@@ -213,6 +213,29 @@ TEST_F(BbgxTest, SendsOnePlainRequestWithoutUserAgent) {
   }
 }
 
+// Whoever sits on the way could answer a plain request with a forged update;
+// the redirect to it fails at once, on the first hop or a later one.
+TEST_F(BbgxTest, RefusesARedirectToPlainHttp) {
+  const Route forged{"/forged", 200, "9.9\nhttps://d.invalid/forged\n请更新：\n0\n"};
+  for (std::string location : {"http://tieba-cai.invalid/forged", "/hop"}) {
+    SCOPED_TRACE(location);
+    FixtureServer server({Route{target_, 302, "", {{"Location", location}}},
+                          Route{"/hop", 302, "", {{"Location", "http://tieba-cai.invalid/forged"}}},
+                          forged});
+    Outcome outcome = run_bbgx(server.connect_to());
+    expect_warning(outcome, kAnyReason);
+    EXPECT_EQ(outcome.transcript, "");
+    EXPECT_TRUE(outcome.opened.empty());
+    EXPECT_FALSE(outcome.end_status);
+    std::vector<testing::SeenRequest> seen = server.requests();
+    ASSERT_FALSE(seen.empty());
+    for (const auto& request : seen) {
+      EXPECT_TRUE(request.tls) << request.target;
+      EXPECT_NE(request.target, "/forged");
+    }
+  }
+}
+
 TEST_F(BbgxTest, WarnsOnAnUntrustedCertificate) {
   FixtureServer server({Route{target_, 200, "1.1\nhttps://d.invalid/\nm\n0\n"}},
                        Certificate::untrusted);

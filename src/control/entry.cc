@@ -7,22 +7,28 @@
 
 namespace tieba {
 
-int run_program(Platform& platform) {
+int run_guarded(Console& console, const std::function<int()>& body) {
   try {
-    tieba_cai collector(platform);
-    collector.bbgx();
-    collector.main_tieba();
-    return 0;
+    return body();
   } catch (const EndProgram& end) {
     return end.status;
   } catch (const Interrupted&) {
     return 130;
   } catch (const std::exception& failure) {
-    platform.console.error_line(std::string("错误：") + failure.what());
+    console.error_line(std::string("错误：") + failure.what());
   } catch (...) {
-    platform.console.error_line("错误：程序内部出错");
+    console.error_line("错误：程序内部出错");
   }
   return 1;
+}
+
+int run_program(Platform& platform) {
+  return run_guarded(platform.console, [&] {
+    tieba_cai collector(platform);
+    collector.bbgx();
+    collector.main_tieba();
+    return 0;
+  });
 }
 
 }  // namespace tieba

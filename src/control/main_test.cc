@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +16,7 @@
 #include "testing/local_forum.h"
 #include "testing/private_network.h"
 #include "testing/process.h"
+#include "testing/pty_process.h"
 
 namespace tieba {
 namespace {
@@ -109,6 +111,74 @@ TEST(Executable, InterruptsDropAThreadEndAtAPromptAndTwiceEndAtOnce) {
   run = run_tieba(dir, twice);
   EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.out.find(recent), std::string::npos) << run.out;  // thread 2 was not waited for
+}
+
+// Each wait notices an interrupt within 100 ms; the limits below leave room
+// for a loaded machine, well under the wait that would go on otherwise.
+using Clock = std::chrono::steady_clock;
+constexpr auto kNoticed = std::chrono::milliseconds(500);
+
+TEST(Executable, AnInterruptEndsADownloadThatTheServerHolds) {
+  if (!testing::enter_private_network()) return;
+  const std::string recent = testing::local_date_before(1);
+  testing::FixtureServer server(
+      {notice("1.0\nhttps://x/\nm\n0"),
+       {.target = kList + "0", .body = testing::list_page({"/p/1", "/p/2"})},
+       {.target = "/p/1", .body = testing::thread_page(recent, {}), .delay_s = 30},
+       {.target = "/p/2", .body = testing::thread_page(recent, {})}},
+      testing::Certificate::trusted, 443, 80);
+  testing::TempDir dir;
+  Clock::time_point sent, next;
+  ProcessOptions options{.input = "互粉\n1\n"};
+  options.on_output = [&](const std::string& out, pid_t pid) {
+    if (sent == Clock::time_point() && out.ends_with("/p/1\n")) {
+      usleep(300000);  // the request is out: the wait is the server's
+      sent = Clock::now();
+      kill(pid, SIGINT);
+    }
+    if (next == Clock::time_point() && out.ends_with("/p/2\n")) next = Clock::now();
+  };
+  auto run = run_tieba(dir, options);
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_NE(next, Clock::time_point()) << run.out;
+  EXPECT_LT(next - sent, kNoticed);
+}
+
+TEST(Executable, AnInterruptEndsThePauseBeforeTheUpdate) {
+  if (!testing::enter_private_network()) return;
+  testing::FixtureServer server({notice("1.1\nhttps://tieba-cai.invalid/dl\n请更新：\n0\n")},
+                                testing::Certificate::trusted, 443, 80);
+  testing::TempDir dir;
+  Clock::time_point sent;
+  ProcessOptions options;
+  options.on_output = [&](const std::string& out, pid_t pid) {
+    if (sent != Clock::time_point() || !out.ends_with("请更新：https://tieba-cai.invalid/dl\n")) {
+      return;
+    }
+    usleep(200000);
+    sent = Clock::now();
+    kill(pid, SIGINT);
+  };
+  auto run = run_tieba(dir, options);
+  auto ended = Clock::now();
+  EXPECT_EQ(run.status, 130);
+  EXPECT_EQ(run.err, "");  // nor was the browser started
+  EXPECT_LT(ended - sent, kNoticed);
+}
+
+// At a terminal, Ctrl-C while typing an answer ends the program at once.
+TEST(Executable, CtrlCAtATerminalPromptWithPartialInputEndsTheProgram) {
+  if (!testing::enter_private_network()) return;  // nothing listens: no notice
+  testing::TempDir dir;
+  testing::PtyProcess program({TIEBA_EXE_PATH}, {"PATH=/usr/bin:/bin"}, dir.path().string());
+  ASSERT_TRUE(program.wait_for_output(kAskName, std::chrono::seconds(30))) << program.output();
+  program.type("互粉");
+  ASSERT_TRUE(program.wait_for_output(kAskName + "互粉", std::chrono::seconds(5)));
+  usleep(200000);
+  program.type("\x03");
+  auto sent = Clock::now();
+  EXPECT_EQ(program.wait_for_exit(std::chrono::seconds(5)), 130) << program.output();
+  EXPECT_LT(Clock::now() - sent, kNoticed);
 }
 
 }  // namespace

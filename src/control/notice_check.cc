@@ -10,11 +10,15 @@
 namespace tieba {
 namespace {
 
+// The notice can name an address for the browser: it comes over TLS or not
+// at all, redirects included. A small file, it has a minute to arrive.
 HttpOptions notice_options() {
   HttpOptions options;
   options.connect_timeout_ms = 30000;
   options.stall_timeout_s = 60;
+  options.total_timeout_ms = 60000;
   options.max_body = std::size_t{1} << 20;
+  options.https_redirects_only = true;
   return options;
 }
 

@@ -2,6 +2,7 @@
 // each wiring the modules below to the platform it is handed.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/http.h"
@@ -38,7 +39,12 @@ class tieba_cai {
   Platform& platform_;
 };
 
-// The start-up order under its catch-all; returns the exit status.
+// The program's catch-all: runs `body` and returns its exit status, or the
+// status that an exception ending the program stands for (EndProgram's own,
+// 130 for an interrupt, else 1 after an error line on `console`).
+int run_guarded(Console& console, const std::function<int()>& body);
+
+// The start-up order under the catch-all; returns the exit status.
 int run_program(Platform& platform);
 
 }  // namespace tieba

@@ -3,8 +3,10 @@
 // when TIEBA_WINE_EXE names tieba_cai.exe and WINEPREFIX a prefix made by
 // wineboot, which each test copies (tools/windows/test-wine.sh sets both).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,12 @@ namespace fs = std::filesystem;
 using testing::kAskName;
 using testing::kBanner;
 using testing::Route;
+using Clock = std::chrono::steady_clock;
+
+// Each wait notices an interrupt within 100 ms; the limit leaves room for a
+// loaded machine, well under the wait that would go on otherwise.
+constexpr auto kNoticed = std::chrono::milliseconds(500);
+const std::string kList = "/f?kw=%E4%BA%92%E7%B2%89&ie=utf-8&pn=";
 
 constexpr char kExeVariable[] = "TIEBA_WINE_EXE";
 constexpr char kPrefixVariable[] = "WINEPREFIX";
@@ -52,6 +60,9 @@ class WineExecutable : public ::testing::Test {
   testing::ProcessResult run_tieba(const std::string& input) {
     testing::ProcessOptions options;
     options.input = input;
+    return run_tieba(options);
+  }
+  testing::ProcessResult run_tieba(testing::ProcessOptions options) {
     options.cwd = dir_.path().string();
     return wine_->run({std::getenv(kExeVariable)}, options);
   }
@@ -107,6 +118,69 @@ TEST_F(WineExecutable, AForcedUpdateHandsTheAddressToTheBrowserAndEnds) {
   for (int i = 0; i < 100 && !fs::exists(opened); ++i) usleep(100000);
   EXPECT_EQ(testing::read_file(opened), "https://tieba-cai.invalid/dl?a=1&b=2|");
   EXPECT_EQ(testing::folder_entries(dir_.path()), std::vector<std::string>{});
+}
+
+// Wine turns the signal into the console's Ctrl-C event.
+TEST_F(WineExecutable, AnInterruptEndsADownloadThatTheServerHolds) {
+  if (!enter()) return;
+  const std::string recent = testing::local_date_before(1);
+  testing::FixtureServer server(
+      {notice("1.0\nhttps://x/\nm\n0"),
+       {.target = kList + "0", .body = testing::list_page({"/p/1", "/p/2"})},
+       {.target = "/p/1", .body = testing::thread_page(recent, {}), .delay_s = 30},
+       {.target = "/p/2", .body = testing::thread_page(recent, {})}},
+      testing::Certificate::trusted, 443, 80);
+  Clock::time_point sent, next;
+  testing::ProcessOptions options{.input = "互粉\n1\n"};
+  options.on_output = [&](const std::string& out, pid_t pid) {
+    if (sent == Clock::time_point() && out.ends_with("/p/1\n")) {
+      usleep(500000);  // the request is out: the wait is the server's
+      sent = Clock::now();
+      kill(pid, SIGINT);
+    }
+    if (next == Clock::time_point() && out.ends_with("/p/2\n")) next = Clock::now();
+  };
+  auto run = run_tieba(options);
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_NE(next, Clock::time_point()) << run.out;
+  EXPECT_LT(next - sent, kNoticed);
+}
+
+TEST_F(WineExecutable, AnInterruptEndsThePauseBeforeTheUpdate) {
+  if (!enter()) return;
+  testing::FixtureServer server({notice("1.1\nhttps://tieba-cai.invalid/dl\n请更新：\n0\n")},
+                                testing::Certificate::trusted, 443, 80);
+  Clock::time_point sent;
+  testing::ProcessOptions options;
+  options.on_output = [&](const std::string& out, pid_t pid) {
+    if (sent != Clock::time_point() || !out.ends_with("请更新：https://tieba-cai.invalid/dl\n")) {
+      return;
+    }
+    usleep(200000);
+    sent = Clock::now();
+    kill(pid, SIGINT);
+  };
+  auto run = run_tieba(options);
+  auto ended = Clock::now();
+  EXPECT_EQ(run.status, 130);
+  EXPECT_LT(ended - sent, kNoticed);
+}
+
+// Started from a terminal, the program reads the console with ReadConsoleW;
+// Ctrl-C typed while an answer is half written ends it, Enter or not.
+TEST_F(WineExecutable, CtrlCAtAConsolePromptWithPartialInputEndsTheProgram) {
+  if (!enter()) return;  // nothing listens: no notice
+  auto program = wine_->start_on_terminal({std::getenv(kExeVariable)}, dir_.path().string());
+  ASSERT_TRUE(program->wait_for_output(kAskName, std::chrono::seconds(60))) << program->output();
+  std::size_t prompt_end = program->output().size();
+  program->type("互粉");
+  ASSERT_TRUE(program->wait_for_output("互粉", std::chrono::seconds(10), prompt_end))
+      << program->output();
+  usleep(300000);
+  program->type("\x03");
+  auto sent = Clock::now();
+  EXPECT_EQ(program->wait_for_exit(std::chrono::seconds(10)), 130) << program->output();
+  EXPECT_LT(Clock::now() - sent, kNoticed);
 }
 
 }  // namespace

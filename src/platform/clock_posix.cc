@@ -1,8 +1,7 @@
-#include <errno.h>
 #include <time.h>
 
 #include "platform/clock.h"
-#include "platform/interrupt.h"
+#include "platform/interrupt_posix.h"
 
 namespace tieba {
 namespace {
@@ -19,15 +18,8 @@ class PosixClock : public Clock {
 
 class PosixSleeper : public Sleeper {
  public:
-  // A console interrupt cuts the pause short (nanosleep returns EINTR).
-  void sleep_seconds(int seconds) override {
-    timespec left = {seconds, 0};
-    for (;;) {
-      throw_if_interrupted();
-      if (nanosleep(&left, &left) == 0) return;
-      if (errno != EINTR) return;
-    }
-  }
+  // A console interrupt cuts the pause short.
+  void sleep_seconds(int seconds) override { wait_for_fd(-1, 0, seconds * 1000); }
 };
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The console on POSIX: UTF-8 bytes on file descriptors 0, 1 and 2.
 #include <errno.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/interrupt.h"
+#include "platform/interrupt_posix.h"
 #include "platform/line_reader.h"
 
 namespace tieba {
@@ -38,18 +39,19 @@ class PosixConsole : public Console {
   std::optional<std::string> read_line() override { return lines_.read_line(); }
 
  private:
-  // Reads more input; false at end of input.
+  // Reads more input; false at end of input. Reads only once input is
+  // there, so that the wait for it is one that an interrupt ends.
   static bool fill(std::string& buffer) {
     char chunk[4096];
     for (;;) {
-      throw_if_interrupted();
+      wait_for_fd(0, POLLIN, -1);
       ssize_t n = ::read(0, chunk, sizeof chunk);
       if (n > 0) {
         buffer.append(chunk, static_cast<size_t>(n));
         return true;
       }
       if (n == 0) return false;
-      if (errno != EINTR) return false;
+      if (errno != EINTR && errno != EAGAIN) return false;
     }
   }
 

@@ -79,16 +79,21 @@ class WindowsConsole : public Console {
     return in_.console ? fill_from_console(buffer) : fill_from_file(buffer);
   }
 
+  // An interrupt cancels the read (see CancellableRead); a line that it
+  // ended is dropped with it.
   bool fill_from_console(std::string& buffer) {
     wchar_t chunk[1024];
     for (;;) {
-      throw_if_interrupted();
       DWORD count = 0;
-      if (!ReadConsoleW(in_.handle, chunk, 1024, &count, nullptr) &&
-          GetLastError() != ERROR_OPERATION_ABORTED) {
-        return false;
+      BOOL ok;
+      {
+        CancellableRead cancellable;
+        throw_if_interrupted();
+        ok = ReadConsoleW(in_.handle, chunk, 1024, &count, nullptr);
       }
-      if (count == 0) {
+      throw_if_interrupted();
+      if (!ok && GetLastError() != ERROR_OPERATION_ABORTED) return false;
+      if (!ok || count == 0) {
         // Ctrl-C ends the read before the handler thread has run.
         WaitForSingleObject(interrupt_event(), 500);
         continue;
@@ -111,11 +116,11 @@ class WindowsConsole : public Console {
   bool fill_from_file(std::string& buffer) {
     char chunk[4096];
     for (;;) {
-      throw_if_interrupted();
       DWORD count = 0;
       BOOL ok;
       {
         CancellableRead cancellable;
+        throw_if_interrupted();
         ok = ReadFile(in_.handle, chunk, sizeof chunk, &count, nullptr);
       }
       if (ok && count > 0) {

@@ -20,6 +20,7 @@ struct HttpOptions {
   long total_timeout_ms = 0;                     // bounds the whole transfer; 0 for none
   std::size_t max_body = std::size_t{64} << 20;  // a longer (decoded) body fails
   bool accept_compressed = true;
+  bool https_redirects_only = false;  // a redirect to http fails, before any request goes there
 };
 
 struct HttpReply {
@@ -40,11 +41,16 @@ class HttpError : public Failure {
   std::string reason_;
 };
 
+// One client serves a whole run: its requests share a pool of connections,
+// DNS results and TLS sessions, and the CA store is loaded once. Nothing a
+// server could take for a session carries over: no cookies, no headers;
+// each request has its own limits and redirect rules.
 class Http {
  public:
   virtual ~Http() = default;
   // GET one address, following http(s) redirects (at most 10). Throws
-  // HttpError, or Interrupted on a console interrupt.
+  // HttpError, or Interrupted on a console interrupt, which ends the wait
+  // for the server at once.
   virtual HttpReply get(const std::string& url, const HttpOptions& options) = 0;
 };
 
@@ -53,6 +59,7 @@ struct CurlSettings {
   std::vector<std::string> connect_to{};  // libcurl CONNECT_TO entries, for tests
 };
 
+// Throws Failure when libcurl cannot be started.
 std::unique_ptr<Http> make_curl_http(const CurlSettings& settings = {});
 
 // The body as UTF-8 text, converted from the declared character set when it

@@ -1,7 +1,10 @@
 #include <strings.h>
 
+#include <chrono>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gmock/gmock.h"
@@ -96,6 +99,74 @@ TEST(HttpCurlTest, RedirectLimitAndSchemes) {
   EXPECT_THROW(http->get("file:///etc/hostname", {}), HttpError);
 }
 
+TEST(HttpCurlTest, HttpsRedirectsOnlyRefusesPlainHttpBeforeAnyRequestGoesThere) {
+  FixtureServer server({
+      {.target = "/down", .status = 302, .headers = {{"Location", "http://tieba.baidu.com/end"}}},
+      {.target = "/hop", .status = 302, .headers = {{"Location", "/down"}}},
+      {.target = "/across",
+       .status = 301,
+       .headers = {{"Location", "https://tieba-cai.invalid/end"}}},
+      {.target = "/end", .body = "end"},
+  });
+  auto http = client_for(server);
+  const HttpOptions https_only{.https_redirects_only = true};
+  for (std::string target : {"/down", "/hop"}) {
+    EXPECT_THROW(http->get("https://tieba.baidu.com" + target, https_only), HttpError) << target;
+  }
+  EXPECT_EQ(http->get("https://tieba.baidu.com/across", https_only).body, "end");
+  for (const auto& seen : server.requests()) EXPECT_TRUE(seen.tls) << seen.target;
+  EXPECT_EQ(http->get("https://tieba.baidu.com/down", {}).body, "end");  // others follow http
+  EXPECT_FALSE(server.requests().back().tls);
+}
+
+// Each host keeps one connection while the server keeps it alive; one that
+// the server closed is replaced. Requests still carry only their own headers.
+TEST(HttpCurlTest, RequestsShareOneConnectionPerHost) {
+  FixtureServer server({
+      {.target = "/page", .body = "page"},
+      {.target = "/pic", .body = "pic"},
+      {.target = "/closing", .body = "last", .headers = {{"Content-Length", "4"}}},
+  });
+  auto http = client_for(server);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(http->get("https://tieba.baidu.com/page", {.headers = {{"X-Round", "1"}}}).body,
+              "page");
+    EXPECT_EQ(http->get("http://tiebapic.baidu.com/pic", {}).body, "pic");
+  }
+  EXPECT_EQ(http->get("https://tieba.baidu.com/closing", {}).body, "last");
+  EXPECT_EQ(http->get("https://tieba.baidu.com/page", {}).body, "page");
+  std::vector<testing::SeenRequest> seen = server.requests();
+  ASSERT_EQ(seen.size(), 8u);
+  std::set<int> page_connections, picture_connections;
+  for (int i = 0; i < 6; ++i) {
+    (seen[i].tls ? page_connections : picture_connections).insert(seen[i].connection);
+    EXPECT_EQ(header(seen[i], "X-Round"),
+              seen[i].tls ? std::optional<std::string>("1") : std::nullopt);
+  }
+  EXPECT_EQ(page_connections.size(), 1u);
+  EXPECT_EQ(picture_connections.size(), 1u);
+  EXPECT_EQ(seen[6].connection, *page_connections.begin());
+  EXPECT_NE(seen[7].connection, seen[6].connection);
+  EXPECT_FALSE(seen[0].resumed);
+  EXPECT_TRUE(seen[7].resumed);  // the new connection took up the TLS session
+  EXPECT_EQ(header(seen[7], "X-Round"), std::nullopt);
+}
+
+// A stated length reserves room for at most 1 MiB before the bytes arrive;
+// the reply of a redirect (whose body is never kept) shows it plainly.
+TEST(HttpCurlTest, AStatedLengthReservesAtMostOneMebibyte) {
+  FixtureServer server({
+      {.target = "/big",
+       .status = 302,
+       .body = "x",
+       .headers = {{"Location", "/small"}, {"Content-Length", std::to_string(60 << 20)}}},
+      {.target = "/small", .body = "small"},
+  });
+  HttpReply reply = client_for(server)->get("https://tieba.baidu.com/big", {});
+  EXPECT_EQ(reply.body, "small");
+  EXPECT_LE(reply.body.capacity(), std::size_t{1} << 20);
+}
+
 TEST(HttpCurlTest, BodyCapCountsDecodedBytes) {
   std::string big(100000, 'x');
   struct Case {
@@ -148,6 +219,16 @@ TEST(HttpCurlTest, TimeOutsEndSlowTransfers) {
   EXPECT_THROW(http->get("https://tieba.baidu.com/stall", {.stall_timeout_s = 1}), HttpError);
 }
 
+// A byte every 0.2 s is never a stall; the total time-out ends it.
+TEST(HttpCurlTest, TotalTimeOutEndsATricklingPage) {
+  FixtureServer server({{.target = "/trickle", .body = std::string(100, 't'), .trickle_s = 0.2}});
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(client_for(server)->get("https://tieba.baidu.com/trickle",
+                                       {.stall_timeout_s = 1, .total_timeout_ms = 1500}),
+               HttpError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
 TEST(HttpCurlTest, SendsOnlyTheGivenHeadersAndKeepsNoCookies) {
   FixtureServer server({
       {.target = "/set", .body = "a", .headers = {{"Set-Cookie", "BAIDUID=1; Path=/"}}},
@@ -184,6 +265,26 @@ TEST(HttpCurlTest, InterruptEndsTheTransferWithInterrupted) {
   testing::simulate_interrupt();
   EXPECT_THROW(http->get("https://tieba.baidu.com/wait", {}), Interrupted);
   EXPECT_NO_THROW(throw_if_interrupted());  // taken by the transfer
+}
+
+// The wait for a server that holds its answer ends at the interrupt, not at
+// libcurl's next progress call or time-out.
+TEST(HttpCurlTest, InterruptDuringAHeldTransferEndsItAtOnce) {
+  FixtureServer server({{.target = "/held", .body = "x", .delay_s = 30}});
+  auto http = client_for(server);
+  http->get("https://tieba.baidu.com/none", {});  // connected: the wait is the server's
+  forget_interrupts();
+  std::chrono::steady_clock::time_point sent;
+  std::thread interrupter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sent = std::chrono::steady_clock::now();
+    note_interrupt();
+  });
+  EXPECT_THROW(http->get("https://tieba.baidu.com/held", {}), Interrupted);
+  auto noticed = std::chrono::steady_clock::now();
+  interrupter.join();
+  EXPECT_LT(noticed - sent, std::chrono::milliseconds(100));
+  forget_interrupts();
 }
 
 TEST(PageTextTest, ReadsTheCharsetOfTheReply) {

@@ -1,8 +1,9 @@
-// Console interrupts (Ctrl-C). The handler only records the interrupt; the
-// program notices it at its waiting points (transfers, pauses, prompts) and
-// throws Interrupted there. A second interrupt within 2 seconds of the
-// first ends the program at once with status 130, after removing the
-// temporary file being written (platform/files.h).
+// Console interrupts (Ctrl-C). The handler records the interrupt and wakes
+// the wait under way (a transfer, a pause, a prompt), which then throws
+// Interrupted; interrupt_posix.h and interrupt_win32.h say how each
+// platform wakes them. A second interrupt within 2 seconds of the first
+// ends the program at once with status 130, after removing the temporary
+// file being written (platform/files.h).
 #pragma once
 
 #include <memory>

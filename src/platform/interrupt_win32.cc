@@ -1,6 +1,7 @@
 // Ctrl-C and Ctrl-Break on Windows. The handler runs on a thread of its own
-// that the system starts; it records the interrupt, wakes the pauses, and
-// cancels the main thread's blocking read from a pipe or file.
+// that the system starts; it records the interrupt, sets the event that the
+// pauses wait on, wakes the transfer under way, and cancels the main
+// thread's blocking read of standard input.
 #include "platform/interrupt_win32.h"
 
 #include <windows.h>
@@ -15,15 +16,31 @@
 namespace tieba {
 namespace {
 
+constexpr DWORD kCancelRetryMs = 10;
+
 std::atomic<bool> pending{false};
 std::atomic<ULONGLONG> last_interrupt_ms{0};
 std::atomic<bool> reading{false};
 HANDLE main_thread = nullptr;
 
+SRWLOCK hook_lock = SRWLOCK_INIT;
+void (*hook_wake)(void*) = nullptr;
+void* hook_context = nullptr;
+
+// Under Wine a console read that the interrupt should end goes on waiting
+// for Enter; a read may also begin just after the main thread looked for a
+// pending interrupt. So the cancel is repeated until the interrupt is taken.
+void cancel_reads() {
+  while (pending.load() && reading.load() && main_thread != nullptr) {
+    CancelSynchronousIo(main_thread);
+    Sleep(kCancelRetryMs);
+  }
+}
+
 BOOL WINAPI on_console_event(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   note_interrupt();
-  if (reading.load() && main_thread != nullptr) CancelSynchronousIo(main_thread);
+  cancel_reads();
   return TRUE;
 }
 
@@ -36,6 +53,20 @@ HANDLE interrupt_event() {
 
 CancellableRead::CancellableRead() { reading.store(true); }
 CancellableRead::~CancellableRead() { reading.store(false); }
+
+InterruptHook::InterruptHook(void (*wake)(void*), void* context) {
+  AcquireSRWLockExclusive(&hook_lock);
+  hook_wake = wake;
+  hook_context = context;
+  ReleaseSRWLockExclusive(&hook_lock);
+}
+
+InterruptHook::~InterruptHook() {
+  AcquireSRWLockExclusive(&hook_lock);
+  hook_wake = nullptr;
+  hook_context = nullptr;
+  ReleaseSRWLockExclusive(&hook_lock);
+}
 
 void install_interrupt_handler() {
   interrupt_event();
@@ -53,6 +84,9 @@ void note_interrupt() {
   }
   pending.store(true);
   SetEvent(interrupt_event());
+  AcquireSRWLockShared(&hook_lock);
+  if (hook_wake != nullptr) hook_wake(hook_context);
+  ReleaseSRWLockShared(&hook_lock);
 }
 
 void throw_if_interrupted() {

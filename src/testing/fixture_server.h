@@ -19,13 +19,16 @@ struct Route {
   double delay_s = 0;    // wait this long before answering
   bool stall = false;    // send the headers, then nothing for 20 s (or until the client
                          // gives up), then the body
+  double trickle_s = 0;  // send the body a byte at a time, this long apart
 };
 
 struct SeenRequest {
+  int connection = 0;    // the server's number for the connection, counting from 1
   std::string host;      // the Host header
   std::string target{};  // path and query
   HeaderList headers;    // as received
   bool tls = false;
+  bool resumed = false;  // the TLS handshake resumed an earlier session
 };
 
 enum class Certificate { trusted, untrusted };

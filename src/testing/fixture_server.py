@@ -7,12 +7,15 @@ A port of 0 is picked by the system. ROUTES is a JSON list of routes whose
 strings (target, body, header names and values) are base64. Both ports are
 printed as one JSON line on standard output once the server listens. Every
 request is appended to LOG as one JSON line of base64 strings before it is
-answered: {"tls", "host", "target", "headers"}. The server ends when its
+answered: {"tls", "connection", "resumed", "host", "target", "headers"}, where
+"connection" numbers the connections in the order they were accepted and
+"resumed" tells whether the TLS handshake resumed an earlier session. The server ends when its
 standard input reaches end of file (the test that started it closed it, or
 died).
 """
 
 import base64
+import itertools
 import json
 import select
 import socket
@@ -49,6 +52,7 @@ def load_routes(path):
                             for k, v in r["headers"]],
                 "delay_s": r["delay_ms"] / 1000,
                 "stall": r["stall"],
+                "trickle_s": r["trickle_ms"] / 1000,
             }
             routes[unb64(r["target"])] = route
         return routes
@@ -60,6 +64,11 @@ class Handler(BaseHTTPRequestHandler):
 
     def setup(self):
         super().setup()
+        self.connection_number = next(self.server.connections)
+        # Headers and body go out in separate writes: without this, Nagle's
+        # algorithm holds the body of a kept-alive connection for the
+        # client's delayed acknowledgement.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         if self.server.tls:
             self.request.do_handshake()
 
@@ -70,7 +79,7 @@ class Handler(BaseHTTPRequestHandler):
         self.record()
         route = self.server.routes.get(self.path.encode("latin-1"))
         if route is None:
-            route = {"status": 404, "body": NOT_FOUND, "delay_s": 0, "stall": False,
+            route = {"status": 404, "body": NOT_FOUND, "delay_s": 0, "stall": False, "trickle_s": 0,
                      "headers": [("Content-Type", "text/html; charset=utf-8")]}
         if route["delay_s"] > 0:
             time.sleep(route["delay_s"])
@@ -79,6 +88,8 @@ class Handler(BaseHTTPRequestHandler):
     def record(self):
         line = json.dumps({
             "tls": self.server.tls,
+            "connection": self.connection_number,
+            "resumed": self.server.tls and self.request.session_reused,
             "host": b64(self.headers.get("Host", "").encode("latin-1")),
             "target": b64(self.path.encode("latin-1")),
             "headers": [[b64(k.encode("latin-1")), b64(v.encode("latin-1"))]
@@ -103,7 +114,9 @@ class Handler(BaseHTTPRequestHandler):
         if route["stall"] and self.client_closed_within(STALL_S):
             self.close_connection = True
             return
-        if chunked:
+        if route["trickle_s"] > 0:
+            self.send_trickling(body, route["trickle_s"], chunked)
+        elif chunked:
             self.send_chunked(body)
         else:
             self.wfile.write(body)
@@ -116,6 +129,15 @@ class Handler(BaseHTTPRequestHandler):
             part = body[i:i + step]
             self.wfile.write(b"%x\r\n%s\r\n" % (len(part), part))
         self.wfile.write(b"0\r\n\r\n")
+
+    def send_trickling(self, body, pause_s, chunked):
+        for i in range(len(body)):
+            part = body[i:i + 1]
+            self.wfile.write(b"1\r\n%s\r\n" % part if chunked else part)
+            self.wfile.flush()
+            time.sleep(pause_s)
+        if chunked:
+            self.wfile.write(b"0\r\n\r\n")
 
     def client_closed_within(self, seconds):
         deadline = time.monotonic() + seconds
@@ -133,8 +155,9 @@ class Handler(BaseHTTPRequestHandler):
 class Server(ThreadingHTTPServer):
     daemon_threads = True
 
-    def __init__(self, port, routes, log, log_lock, tls_context=None):
+    def __init__(self, port, routes, log, log_lock, connections, tls_context=None):
         super().__init__(("127.0.0.1", port), Handler)
+        self.connections = connections
         self.routes = routes
         self.log = log
         self.log_lock = log_lock
@@ -154,8 +177,9 @@ def main():
     context.load_cert_chain(cert, key)
     log = open(log_path, "a", encoding="ascii")
     lock = threading.Lock()
-    servers = [Server(int(https_port), routes, log, lock, context),
-               Server(int(http_port), routes, log, lock)]
+    connections = itertools.count(1)
+    servers = [Server(int(https_port), routes, log, lock, connections, context),
+               Server(int(http_port), routes, log, lock, connections)]
     for s in servers:
         threading.Thread(target=s.serve_forever, daemon=True).start()
     ports = {"https": servers[0].server_address[1], "http": servers[1].server_address[1]}

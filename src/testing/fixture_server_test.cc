@@ -81,6 +81,33 @@ TEST(FixtureServerTest, ChunkedWhenTheRouteAsksForIt) {
   EXPECT_THAT(reply, HasSubstr("\r\n0\r\n\r\n"));
 }
 
+TEST(FixtureServerTest, KeepsAConnectionAliveAndNumbersConnections) {
+  FixtureServer server(
+      {Route{.target = "/a", .body = "first"}, Route{.target = "/b", .body = "second"}});
+  std::string reply = round_trip(server.http_port(),
+                                 "GET /a HTTP/1.1\r\nHost: a.test\r\n\r\n"
+                                 "GET /b HTTP/1.1\r\nHost: a.test\r\nConnection: close\r\n\r\n");
+  EXPECT_THAT(reply, HasSubstr("\r\n\r\nfirstHTTP/1.1 200 "));
+  EXPECT_THAT(reply, ::testing::EndsWith("\r\n\r\nsecond"));
+  get(server.http_port(), "/a");
+  std::vector<SeenRequest> seen = server.requests();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].connection, 1);
+  EXPECT_EQ(seen[1].connection, 1);
+  EXPECT_EQ(seen[2].connection, 2);
+}
+
+TEST(FixtureServerTest, TricklesTheBodyWhenTheRouteAsksForIt) {
+  FixtureServer server({Route{.target = "/t", .body = "slow", .trickle_s = 0.01},
+                        Route{.target = "/tc",
+                              .body = "slow",
+                              .headers = {{"Transfer-Encoding", "chunked"}},
+                              .trickle_s = 0.01}});
+  EXPECT_THAT(get(server.http_port(), "/t"), ::testing::EndsWith("Content-Length: 4\r\n\r\nslow"));
+  EXPECT_THAT(get(server.http_port(), "/tc"),
+              ::testing::EndsWith("\r\n\r\n1\r\ns\r\n1\r\nl\r\n1\r\no\r\n1\r\nw\r\n0\r\n\r\n"));
+}
+
 TEST(FixtureServerTest, WireFormatKeepsAnyBytes) {
   for (std::string bytes :
        {std::string(), std::string("a"), std::string("ab"), std::string("\x00\x80\xff\"\\", 5)}) {

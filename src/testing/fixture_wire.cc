@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace tieba::testing {
@@ -23,9 +24,11 @@ std::string headers_json(const HeaderList& headers) {
 }
 
 std::string route_json(const Route& r) {
-  char numbers[64];
-  std::snprintf(numbers, sizeof numbers, R"("status":%d,"delay_ms":%lld,"stall":%s)", r.status,
-                std::llround(r.delay_s * 1000), r.stall ? "true" : "false");
+  char numbers[96];
+  std::snprintf(numbers, sizeof numbers,
+                R"("status":%d,"delay_ms":%lld,"stall":%s,"trickle_ms":%lld)", r.status,
+                std::llround(r.delay_s * 1000), r.stall ? "true" : "false",
+                std::llround(r.trickle_s * 1000));
   return R"({"target":)" + quoted(r.target) + R"(,"body":)" + quoted(r.body) + R"(,"headers":)" +
          headers_json(r.headers) + ',' + numbers + '}';
 }
@@ -91,12 +94,20 @@ std::string routes_json(const std::vector<Route>& routes) {
 
 SeenRequest parse_log_line(std::string_view line) {
   std::vector<std::string> s = strings_of(line);
+  for (const char* key : {"connection", "resumed"}) {  // their values are not strings
+    if (s.size() > 1 && s[1] == key) s.erase(s.begin() + 1);
+  }
   if (s.size() < 6 || s[0] != "tls" || s[1] != "host" || s[3] != "target" || s[5] != "headers" ||
       s.size() % 2 != 0) {
     throw std::runtime_error("bad fixture log line: " + std::string(line));
   }
   SeenRequest seen;
   seen.tls = line.find(R"("tls": true)") != std::string_view::npos;
+  seen.resumed = line.find(R"("resumed": true)") != std::string_view::npos;
+  constexpr std::string_view kConnection = R"("connection": )";
+  if (std::size_t at = line.find(kConnection); at != std::string_view::npos) {
+    seen.connection = std::atoi(line.data() + at + kConnection.size());  // digits, then ','
+  }
   seen.host = base64_decode(s[2]);
   seen.target = base64_decode(s[4]);
   for (std::size_t i = 6; i < s.size(); i += 2) {

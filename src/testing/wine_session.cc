@@ -49,6 +49,15 @@ ProcessResult WineSession::run(const std::vector<std::string>& args, ProcessOpti
   return run_process(argv, options);
 }
 
+std::unique_ptr<PtyProcess> WineSession::start_on_terminal(const std::vector<std::string>& args,
+                                                           const std::string& cwd) const {
+  std::vector<std::string> argv{"wine"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> environment = env();
+  environment.push_back("LANG=C.UTF-8");  // the terminal's character set, for Wine's console
+  return std::make_unique<PtyProcess>(argv, environment, cwd);
+}
+
 void WineSession::set_browser(const std::filesystem::path& program) const {
   run_quietly("wine reg add 'HKCU\\Software\\Wine\\WineBrowser' /v Browsers /d '" +
               program.string() + "' /f");

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "testing/fakes.h"
 #include "testing/process.h"
+#include "testing/pty_process.h"
 
 namespace tieba::testing {
 
@@ -26,6 +28,10 @@ class WineSession {
   // `wine` with these arguments in the session; options.env is replaced
   // by the session's environment.
   ProcessResult run(const std::vector<std::string>& args, ProcessOptions options) const;
+  // `wine` with these arguments in the session, on a terminal of its own,
+  // so that a console program reads it as a console (ReadConsoleW).
+  std::unique_ptr<PtyProcess> start_on_terminal(const std::vector<std::string>& args,
+                                                const std::string& cwd) const;
 
   // Web addresses that the shell opens go to `program`, as its one argument.
   void set_browser(const std::filesystem::path& program) const;

@@ -16,6 +16,7 @@ namespace tieba {
 namespace {
 
 constexpr std::size_t kMaxPageText = std::size_t{64} << 20;
+constexpr long kPageTimeoutMs = 5 * 60 * 1000;  // a page trickling in fails like one that stalls
 
 void print_blocked_notice(Console& console) {
   console.line("");
@@ -56,6 +57,7 @@ class ForumWalk {
 std::string ForumWalk::fetch_page(const std::string& url) {
   HttpOptions options;
   options.headers = headers_;
+  options.total_timeout_ms = kPageTimeoutMs;
   std::string text = page_text(tools_.http.get(url, options));
   if (text.size() > kMaxPageText) throw HttpError(url, "页面超过 64 MiB");
   return text;

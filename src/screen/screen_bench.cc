@@ -4,6 +4,7 @@
 // the picture does not count; and the CPU and memory of screening pictures
 // of few bytes that claim many pixels.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "screen/decode.h"
 #include "screen/scan.h"
 #include "screen/second_scan.h"
+#include "testing/distorted_pictures.h"
 #include "testing/pictures.h"
 
 namespace tieba {
@@ -86,6 +88,7 @@ Memory in_child(const std::function<bool()>& work) {
   const pid_t child = fork();
   if (child == 0) {
     close(channel[0]);
+    malloc_trim(0);  // what making the picture freed is not counted as in use
     Memory memory{status_kib("VmRSS:"), 0, 0, false};
     const double cpu_start = cpu_seconds();
     memory.ok = work();
@@ -201,6 +204,23 @@ void BM_ScreenGifOnHugeScreen(benchmark::State& state) {
   screen_in_child(state, testing::encode_gif_on_screen(testing::blank_picture(8, 8), 13000, 13000));
 }
 BENCHMARK(BM_ScreenGifOnHugeScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The most a lossless picture can ask: a code-free photo-like ground at the
+// raster bound, so that every further reading runs.
+void BM_ScreenCodeFreePng2048(benchmark::State& state) {
+  testing::PhotoLook look;
+  look.width = look.height = 2048;
+  screen_in_child(state, testing::encode_png(testing::photo_with_codes({}, look), false));
+}
+BENCHMARK(BM_ScreenCodeFreePng2048)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenCodeFreeJpeg6000x4500(benchmark::State& state) {
+  testing::PhotoLook look;
+  look.width = 6000;
+  look.height = 4500;
+  screen_in_child(state, testing::encode_jpeg(testing::photo_with_codes({}, look), 90));
+}
+BENCHMARK(BM_ScreenCodeFreeJpeg6000x4500)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A large photo-like JPEG with a code: decoded scaled down, then read.
 void BM_ScreenJpeg6000x4500(benchmark::State& state) {

@@ -29,6 +29,11 @@ struct JpegErrors {
 }
 
 void on_error(j_common_ptr cinfo) {
+  // Without a backing store, the library's memory bound ends here.
+  const int code = cinfo->err->msg_code;
+  if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) {
+    fail_with(cinfo, "解码所需内存过多");
+  }
   auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
   (*cinfo->err->format_message)(cinfo, errors->message);
   std::longjmp(errors->jump, 1);
@@ -55,14 +60,15 @@ long long blocks_in_scan(const jpeg_decompress_struct& cinfo) {
   return blocks;
 }
 
-// Called by the library before each slice of input it reads: counts the
-// scans, and the blocks they cover, as they begin.
+// The scans begun so far, and the blocks they cover.
 struct ScanCounter {
   jpeg_progress_mgr mgr;
   int scans = 0;
   long long blocks = 0;
 };
 
+// Called by the library before each slice of input it reads; counts each
+// scan as it begins.
 void on_progress(j_common_ptr common) {
   auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
   auto* counter = reinterpret_cast<ScanCounter*>(common->progress);

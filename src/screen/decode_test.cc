@@ -19,8 +19,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::IsEmpty;
-using ::testing::Not;
 using testing::Picture;
 
 constexpr char invite[] = "https://weixin.qq.com/g/A1b2C3d4E5f6G7h8";
@@ -231,7 +229,7 @@ TEST(DecodeBoundsTest, ProgressiveJpegWithItsScanRepeatedIsRefused) {
   // 800 AC scans: too many scans, and at 12000² coefficients beyond the
   // library's memory too.
   EXPECT_THAT(refusal(testing::flat_progressive_jpeg(1024, 1024, 800)), HasSubstr("扫描段过多"));
-  EXPECT_THAT(refusal(testing::flat_progressive_jpeg(12000, 12000, 800)), Not(IsEmpty()));
+  EXPECT_THAT(refusal(testing::flat_progressive_jpeg(12000, 12000, 800)), HasSubstr("内存过多"));
   // 500 scans in all are still a picture; 501 are not.
   EXPECT_THAT(refusal(testing::flat_progressive_jpeg(1024, 1024, 500)), HasSubstr("扫描段过多"));
   const GreyImage grey = decode_grey(testing::flat_progressive_jpeg(1024, 1024, 499));

@@ -234,7 +234,7 @@ TEST(DecodeBoundsTest, ProgressiveJpegWithItsScanRepeatedIsRefused) {
   EXPECT_THAT(refusal(testing::flat_progressive_jpeg(1024, 1024, 500)), HasSubstr("扫描段过多"));
   const GreyImage grey = decode_grey(testing::flat_progressive_jpeg(1024, 1024, 499));
   ASSERT_EQ(grey.pixels.size(), 1024u * 1024);
-  EXPECT_EQ(std::count(grey.pixels.begin(), grey.pixels.end(), 128), grey.pixels.size());
+  EXPECT_TRUE(std::all_of(grey.pixels.begin(), grey.pixels.end(), [](int p) { return p == 128; }));
 }
 
 TEST(DecodeBoundsTest, ProgressiveJpegWhoseScansCoverTooManyBlocksIsRefused) {
@@ -263,7 +263,8 @@ TEST(DecodeBoundsTest, LargeJpegsAreDecodedScaledDownWithinTheRasterBound) {
     EXPECT_EQ(grey.width, c.out_width);
     EXPECT_EQ(grey.height, c.out_height);
     EXPECT_LE(static_cast<long long>(grey.pixels.size()), max_raster_pixels);
-    EXPECT_EQ(std::count(grey.pixels.begin(), grey.pixels.end(), 128), grey.pixels.size());
+    EXPECT_TRUE(
+        std::all_of(grey.pixels.begin(), grey.pixels.end(), [](int p) { return p == 128; }));
   }
 }
 

@@ -15,10 +15,30 @@ struct GreyImage {
   std::vector<std::uint8_t> pixels;  // width * height, row by row
 };
 
+// Bounds on the work of one picture, whatever its bytes, so that decoding
+// and reading it stay within about a second of processor time and 128 MiB.
+//
 // Pictures above this many pixels are refused before any pixel buffer is made.
 inline constexpr long long max_picture_pixels = 178956970;
 
-// Throws Failure when the body is not a picture it can decode completely.
+// No raster is larger than this (2048²): a JPEG is decoded scaled down by
+// n/8 to fit; a PNG, GIF frame, WebP or BMP above it is refused from its
+// header. A GIF's raster is its first frame within the logical screen,
+// however large the screen.
+inline constexpr long long max_raster_pixels = 4194304;
+
+// A JPEG is refused as damaged when it has more scans than this (as
+// libjpeg-turbo's TurboJPEG API treats it), when its scans together cover
+// more blocks than this (about half a second of decoding; a 32-megapixel
+// progressive photo takes a tenth of it), or when the library needs more
+// memory than this (the coefficients of a progressive picture of about 32
+// megapixels in 4:2:0, or 16 in 4:4:4).
+inline constexpr int max_jpeg_scans = 500;
+inline constexpr long long max_jpeg_scan_blocks = 50000000;
+inline constexpr long max_jpeg_memory = 96L << 20;
+
+// Throws Failure when the body is not a picture it can decode completely
+// within those bounds.
 GreyImage decode_grey(std::string_view body);
 
 }  // namespace tieba

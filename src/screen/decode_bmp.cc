@@ -132,7 +132,7 @@ GreyImage decode_bmp(std::string_view body) {
   try {
     const Layout layout = read_layout(b);
     const long long rows = layout.height < 0 ? -layout.height : layout.height;
-    check_picture_size(layout.width, rows);
+    check_raster_size(layout.width, rows);
     const std::size_t stride = (static_cast<std::size_t>(layout.width) * layout.bits + 31) / 32 * 4;
     if (layout.pixels_at > b.size() || (b.size() - layout.pixels_at) / stride < std::size_t(rows)) {
       undecodable("BMP", "图像数据不完整");

@@ -43,6 +43,11 @@ void write_seeds(const fs::path& folder) {
       {"seed-8.bmp", t::encode_bmp(plain, 8)},
       {"seed-24.bmp", t::encode_bmp(plain, 24, true)},
       {"seed-32.bmp", t::encode_bmp(clear, 32)},
+      {"seed-flat.jpg", t::flat_jpeg(40, 24)},
+      {"seed-flat-progressive.jpg", t::flat_progressive_jpeg(64, 48, 3)},
+      {"seed-flat.png", t::flat_png(33, 17)},
+      {"seed-flat.webp", t::flat_webp(30, 20)},
+      {"seed-on-screen.gif", t::encode_gif_on_screen(plain, 40, 30, 5, 6)},
   };
   for (const auto& [name, body] : seeds) std::ofstream(folder / name, std::ios::binary) << body;
 }

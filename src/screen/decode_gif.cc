@@ -1,4 +1,6 @@
-// GIF through giflib: the first frame, laid on a white logical screen.
+// GIF through giflib: the first frame, on white, cut to the logical screen.
+// The raster is the frame's part of the screen, never the screen itself,
+// which costs nothing however large its header says it is.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -62,21 +64,26 @@ class Frame {
   Frame(GifFileType* gif, int transparent) : gif_(gif), transparent_(transparent) {
     const GifImageDesc& desc = gif->Image;
     colours_ = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    check_picture_size(desc.Width, desc.Height);
+    check_raster_size(desc.Width, desc.Height);
   }
 
-  void draw_onto(GreyImage& screen) {
+  // The frame's pixels that fall on the screen, on white.
+  GreyImage draw() {
     const GifImageDesc& desc = gif_->Image;
+    const int width = std::min(desc.Width, gif_->SWidth - desc.Left);
+    const int height = std::min(desc.Height, gif_->SHeight - desc.Top);
+    if (width <= 0 || height <= 0) undecodable("GIF", "图像在画布之外");
+    GreyImage visible = white_grey(width, height);
     std::vector<GifPixelType> line(desc.Width);
     for (int row : row_order(desc.Height, desc.Interlace)) {
       check(gif_, DGifGetLine(gif_, line.data(), desc.Width));
-      const long long y = static_cast<long long>(desc.Top) + row;
-      if (y >= screen.height) continue;
-      for (int x = 0; x < desc.Width && desc.Left + x < screen.width; ++x) {
+      if (row >= height) continue;
+      for (int x = 0; x < width; ++x) {
         if (line[x] == transparent_) continue;
-        screen.pixels[y * screen.width + desc.Left + x] = grey_of_index(line[x]);
+        visible.pixels[std::size_t(row) * width + x] = grey_of_index(line[x]);
       }
     }
+    return visible;
   }
 
  private:
@@ -122,10 +129,7 @@ GreyImage decode_gif(std::string_view body) {
     if (type == TERMINATE_RECORD_TYPE) undecodable("GIF", "文件里没有图像");
     if (type != IMAGE_DESC_RECORD_TYPE) continue;
     check(gif.get(), DGifGetImageDesc(gif.get()));
-    Frame frame(gif.get(), transparent);
-    GreyImage screen = white_grey(gif->SWidth, gif->SHeight);
-    frame.draw_onto(screen);
-    return screen;
+    return Frame(gif.get(), transparent).draw();
   }
 }
 

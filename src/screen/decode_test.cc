@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -198,6 +199,127 @@ TEST(DecodeGreyTest, HeadersClaimingTooManyPixelsAreRefused) {
       EXPECT_THAT(failure.what(), HasSubstr("像素过多"));
     }
   }
+}
+
+// Failure's text, or "" when the body decodes.
+std::string refusal(const std::string& body) {
+  try {
+    decode_grey(body);
+    return "";
+  } catch (const Failure& failure) {
+    return failure.what();
+  }
+}
+
+// Pictures of a few bytes to a few hundred kilobytes that once took seconds
+// and hundreds of megabytes to screen.
+TEST(DecodeBoundsTest, CheapPicturesClaimingManyPixelsAreRefusedFromTheirHeader) {
+  const std::vector<std::pair<const char*, std::string>> bodies = {
+      {"lossless webp 16383x10923", testing::flat_webp(16383, 10923)},
+      {"png 13000x13000", testing::flat_png(13000, 13000)},
+  };
+  for (const auto& [name, body] : bodies) {
+    SCOPED_TRACE(name);
+    EXPECT_LT(body.size(), 64u * 1024);
+    EXPECT_THAT(refusal(body), HasSubstr("像素过多"));
+  }
+}
+
+TEST(DecodeBoundsTest, ProgressiveJpegWithItsScanRepeatedIsRefused) {
+  // 800 AC scans: too many scans, and at 12000² coefficients beyond the
+  // library's memory too.
+  EXPECT_THAT(refusal(testing::flat_progressive_jpeg(1024, 1024, 800)), HasSubstr("扫描段过多"));
+  EXPECT_THAT(refusal(testing::flat_progressive_jpeg(12000, 12000, 800)), HasSubstr("内存过多"));
+  // 500 scans in all are still a picture; 501 are not.
+  EXPECT_THAT(refusal(testing::flat_progressive_jpeg(1024, 1024, 500)), HasSubstr("扫描段过多"));
+  const GreyImage grey = decode_grey(testing::flat_progressive_jpeg(1024, 1024, 499));
+  ASSERT_EQ(grey.pixels.size(), 1024u * 1024);
+  EXPECT_TRUE(std::all_of(grey.pixels.begin(), grey.pixels.end(), [](int p) { return p == 128; }));
+}
+
+TEST(DecodeBoundsTest, ProgressiveJpegWhoseScansCoverTooManyBlocksIsRefused) {
+  // 4000² has 250000 blocks: 300 scans of them are 75 million.
+  EXPECT_THAT(refusal(testing::flat_progressive_jpeg(4000, 4000, 300)), HasSubstr("解码量过大"));
+  EXPECT_EQ(refusal(testing::flat_progressive_jpeg(4000, 4000, 10)), "");
+}
+
+struct Scaling {
+  int width, height;
+  int out_width, out_height;  // at the largest n/8 within max_raster_pixels
+};
+
+TEST(DecodeBoundsTest, LargeJpegsAreDecodedScaledDownWithinTheRasterBound) {
+  const Scaling cases[] = {
+      {2048, 2048, 2048, 2048},    // at the bound: 8/8
+      {2049, 2048, 1793, 1792},    // just above: 7/8
+      {3000, 2000, 2250, 1500},    // 6/8
+      {4000, 3000, 2000, 1500},    // 4/8
+      {12000, 12000, 1500, 1500},  // 1/8
+      {65500, 2732, 8188, 342},    // the longest side libjpeg takes, at 1/8
+  };
+  for (const Scaling& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const GreyImage grey = decode_grey(testing::flat_jpeg(c.width, c.height));
+    EXPECT_EQ(grey.width, c.out_width);
+    EXPECT_EQ(grey.height, c.out_height);
+    EXPECT_LE(static_cast<long long>(grey.pixels.size()), max_raster_pixels);
+    EXPECT_TRUE(
+        std::all_of(grey.pixels.begin(), grey.pixels.end(), [](int p) { return p == 128; }));
+  }
+}
+
+TEST(DecodeBoundsTest, CodeInALargeJpegIsFoundAfterScaling) {
+  const GreyImage grey =
+      decode_grey(testing::encode_jpeg(testing::qr_picture({invite}, 4000, 3000), 85));
+  EXPECT_EQ(grey.width, 2000);
+  EXPECT_EQ(grey.height, 1500);
+  EXPECT_THAT(scan_symbols(grey), ElementsAre(invite));
+}
+
+struct Bounded {
+  const char* name;
+  std::function<std::string(int, int)> body;
+};
+
+TEST(DecodeBoundsTest, OtherFormatsAreRefusedJustAboveTheRasterBound) {
+  const auto blank = [](int w, int h) { return testing::blank_picture(w, h, 90); };
+  const Bounded formats[] = {
+      {"png", testing::flat_png},
+      {"webp", testing::flat_webp},
+      {"gif", [&](int w, int h) { return testing::encode_gif(blank(w, h)); }},
+      {"bmp", [&](int w, int h) { return testing::encode_bmp(blank(w, h), 8); }},
+  };
+  for (const Bounded& format : formats) {
+    SCOPED_TRACE(format.name);
+    const GreyImage grey = decode_grey(format.body(2048, 2048));
+    EXPECT_EQ(grey.pixels.size(), 2048u * 2048);
+    EXPECT_THAT(refusal(format.body(2049, 2048)), HasSubstr("像素过多"));
+    EXPECT_THAT(refusal(format.body(4096, 1025)), HasSubstr("像素过多"));
+  }
+}
+
+// Rows "a b" of a 2×2 frame: greys 10, 20, 30, 40.
+testing::Picture small_frame() {
+  testing::Picture frame = testing::blank_picture(2, 2);
+  for (int i = 0; i < 4; ++i)
+    testing::set_pixel(frame, i % 2, i / 2, 10 * (i + 1), 10 * (i + 1), 10 * (i + 1));
+  return frame;
+}
+
+TEST(DecodeBoundsTest, GifRasterIsItsFrameOnTheScreenNotTheScreen) {
+  const testing::Picture frame = small_frame();
+  const std::string huge = testing::encode_gif_on_screen(frame, 13000, 13000, 5000, 7000);
+  EXPECT_LT(huge.size(), 1024u);
+  GreyImage grey = decode_grey(huge);
+  EXPECT_EQ(grey.width, 2);
+  EXPECT_EQ(grey.height, 2);
+  EXPECT_THAT(grey.pixels, ElementsAre(10, 20, 30, 40));
+  // What lies beyond the screen's edge is cut off.
+  grey = decode_grey(testing::encode_gif_on_screen(frame, 10, 11, 9, 9));
+  EXPECT_EQ(grey.width, 1);
+  EXPECT_EQ(grey.height, 2);
+  EXPECT_THAT(grey.pixels, ElementsAre(10, 30));
+  EXPECT_THAT(refusal(testing::encode_gif_on_screen(frame, 10, 10, 10, 0)), HasSubstr("画布之外"));
 }
 
 TEST(DecodeGreyTest, PixelBoundIsInclusive) {

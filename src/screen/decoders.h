@@ -21,7 +21,10 @@ GreyImage decode_bmp(std::string_view body);
 // Throws Failure for an empty picture and for one above max_picture_pixels.
 void check_picture_size(long long width, long long height);
 
-// A white raster of this size, checked first.
+// The same, for one above max_raster_pixels.
+void check_raster_size(long long width, long long height);
+
+// A white raster of this size, checked against max_raster_pixels first.
 GreyImage white_grey(long long width, long long height);
 
 // Luma as 8-bit greyscale conversions usually weigh it (0.299, 0.587, 0.114).

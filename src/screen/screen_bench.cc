@@ -1,8 +1,11 @@
 // Screening of one picture: a 580-pixel-wide JPEG with one QR code, decoded
 // and scanned against the scan alone of the same raster; and the peak memory
 // of screening a 4000×4000 JPEG, measured in a child process so that making
-// the picture does not count.
+// the picture does not count; and the CPU and memory of screening pictures
+// of few bytes that claim many pixels.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +14,11 @@
 #include <functional>
 #include <string>
 
+#include "platform/errors.h"
 #include "screen/decode.h"
 #include "screen/scan.h"
+#include "screen/second_scan.h"
+#include "testing/distorted_pictures.h"
 #include "testing/pictures.h"
 
 namespace tieba {
@@ -62,9 +68,17 @@ double status_kib(const std::string& key) {
   return 0;
 }
 
+double cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct Memory {
   double start_kib = 0;  // resident when the work began
   double peak_kib = 0;   // highest resident size while it ran
+  double cpu_s = 0;      // processor time the work took
   bool ok = false;
 };
 
@@ -74,8 +88,11 @@ Memory in_child(const std::function<bool()>& work) {
   const pid_t child = fork();
   if (child == 0) {
     close(channel[0]);
-    Memory memory{status_kib("VmRSS:"), 0, false};
+    malloc_trim(0);  // what making the picture freed is not counted as in use
+    Memory memory{status_kib("VmRSS:"), 0, 0, false};
+    const double cpu_start = cpu_seconds();
     memory.ok = work();
+    memory.cpu_s = cpu_seconds() - cpu_start;
     memory.peak_kib = status_kib("VmHWM:");
     const bool sent = write(channel[1], &memory, sizeof memory) == sizeof memory;
     _exit(sent ? 0 : 1);
@@ -105,6 +122,111 @@ void BM_PeakMemory4000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PeakMemory4000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Screening as a download gets it, in a child: decode, then every reading.
+// Refused and screened both count as done; the counters say which, and how
+// large a raster the decoder made.
+void screen_in_child(benchmark::State& state, const std::string& body) {
+  struct Outcome {
+    bool refused = false;
+    double raster_mp = 0;
+  };
+  for (auto _ : state) {
+    int channel[2];
+    if (pipe(channel) != 0) break;
+    const Memory memory = in_child([&] {
+      Outcome outcome;
+      try {
+        const GreyImage image = decode_grey(body);
+        outcome.raster_mp = image.pixels.size() / 1e6;
+        benchmark::DoNotOptimize(invitations_in(image));
+      } catch (const Failure&) {
+        outcome.refused = true;
+      }
+      return write(channel[1], &outcome, sizeof outcome) == sizeof outcome;
+    });
+    Outcome outcome;
+    const bool got = read(channel[0], &outcome, sizeof outcome) == sizeof outcome;
+    close(channel[0]);
+    close(channel[1]);
+    if (!memory.ok || !got) {
+      state.SkipWithError("screening in the child failed");
+      break;
+    }
+    state.counters["body_KiB"] = body.size() / 1024.0;
+    state.counters["cpu_s"] = memory.cpu_s;
+    state.counters["added_MiB"] = (memory.peak_kib - memory.start_kib) / 1024;
+    state.counters["refused"] = outcome.refused;
+    state.counters["raster_MP"] = outcome.raster_mp;
+  }
+}
+
+void BM_ScreenFlatWebp16383x10923(benchmark::State& state) {
+  screen_in_child(state, testing::flat_webp(16383, 10923));
+}
+BENCHMARK(BM_ScreenFlatWebp16383x10923)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenFlatPng13000(benchmark::State& state) {
+  screen_in_child(state, testing::flat_png(13000, 13000));
+}
+BENCHMARK(BM_ScreenFlatPng13000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Argument: the picture's side.
+void BM_Screen800ScanJpeg(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  screen_in_child(state, testing::flat_progressive_jpeg(side, side, 800));
+}
+BENCHMARK(BM_Screen800ScanJpeg)
+    ->Arg(12000)
+    ->Arg(4000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Argument: the number of AC scans of a 4000×4000 progressive JPEG.
+void BM_ScreenManyScanJpeg4000(benchmark::State& state) {
+  screen_in_child(state, testing::flat_progressive_jpeg(4000, 4000, int(state.range(0))));
+}
+BENCHMARK(BM_ScreenManyScanJpeg4000)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(500)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A baseline JPEG at the outer pixel bound: every block still costs its
+// entropy decoding.
+void BM_ScreenFlatJpeg13000(benchmark::State& state) {
+  screen_in_child(state, testing::flat_jpeg(13000, 13000));
+}
+BENCHMARK(BM_ScreenFlatJpeg13000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenGifOnHugeScreen(benchmark::State& state) {
+  screen_in_child(state, testing::encode_gif_on_screen(testing::blank_picture(8, 8), 13000, 13000));
+}
+BENCHMARK(BM_ScreenGifOnHugeScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The most a lossless picture can ask: a code-free photo-like ground at the
+// raster bound, so that every further reading runs.
+void BM_ScreenCodeFreePng2048(benchmark::State& state) {
+  testing::PhotoLook look;
+  look.width = look.height = 2048;
+  screen_in_child(state, testing::encode_png(testing::photo_with_codes({}, look), false));
+}
+BENCHMARK(BM_ScreenCodeFreePng2048)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenCodeFreeJpeg6000x4500(benchmark::State& state) {
+  testing::PhotoLook look;
+  look.width = 6000;
+  look.height = 4500;
+  screen_in_child(state, testing::encode_jpeg(testing::photo_with_codes({}, look), 90));
+}
+BENCHMARK(BM_ScreenCodeFreeJpeg6000x4500)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A large photo-like JPEG with a code: decoded scaled down, then read.
+void BM_ScreenJpeg6000x4500(benchmark::State& state) {
+  screen_in_child(state, testing::encode_jpeg(testing::qr_picture({invite}, 6000, 4500), 90));
+}
+BENCHMARK(BM_ScreenJpeg6000x4500)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tieba

@@ -6,6 +6,8 @@
 #include <webp/encode.h>
 
 #include <algorithm>
+#include <bit>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -156,7 +158,10 @@ std::string encode_png(const Picture& picture, bool alpha) {
   return out;
 }
 
-std::string encode_gif(const Picture& picture, bool interlaced) {
+namespace {
+
+std::string write_gif(const Picture& picture, bool interlaced, int screen_width, int screen_height,
+                      int left, int top) {
   const bool transparent = has_transparency(picture);
   GifColorType colours[256];
   for (int i = 0; i < 256; ++i) colours[i] = {GifByteType(i), GifByteType(i), GifByteType(i)};
@@ -166,14 +171,15 @@ std::string encode_gif(const Picture& picture, bool interlaced) {
   std::unique_ptr<GifFileType, GifEncoderCloser> gif(EGifOpen(&out, write_gif_bytes, &error));
   if (!gif || !map) throw std::runtime_error("giflib could not start");
   EGifSetGifVersion(gif.get(), true);
-  gif_check(EGifPutScreenDesc(gif.get(), picture.width, picture.height, 8, 0, map.get()));
+  gif_check(EGifPutScreenDesc(gif.get(), screen_width, screen_height, 8, 0, map.get()));
   if (transparent) {
     GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, 0};
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     gif_check(EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, 4, extension));
   }
-  gif_check(EGifPutImageDesc(gif.get(), 0, 0, picture.width, picture.height, interlaced, nullptr));
+  gif_check(
+      EGifPutImageDesc(gif.get(), left, top, picture.width, picture.height, interlaced, nullptr));
   std::vector<int> rows;
   static constexpr int first[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
   for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass) {
@@ -193,6 +199,17 @@ std::string encode_gif(const Picture& picture, bool interlaced) {
   GifFileType* done = gif.release();
   if (EGifCloseFile(done, &error) == GIF_ERROR) throw std::runtime_error("giflib could not finish");
   return out;
+}
+
+}  // namespace
+
+std::string encode_gif(const Picture& picture, bool interlaced) {
+  return write_gif(picture, interlaced, picture.width, picture.height, 0, 0);
+}
+
+std::string encode_gif_on_screen(const Picture& picture, int screen_width, int screen_height,
+                                 int left, int top) {
+  return write_gif(picture, false, screen_width, screen_height, left, top);
 }
 
 std::string encode_webp(const Picture& picture, bool lossless) {
@@ -251,6 +268,188 @@ std::string encode_bmp(const Picture& picture, int bits, bool top_down) {
     out.append(start + stride - out.size(), '\0');
   }
   return out;
+}
+
+namespace {
+
+void append_png_bytes(png_structp png, png_bytep bytes, png_size_t n) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(bytes), n);
+}
+
+void flush_png(png_structp) {}
+
+// Holds no C++ objects, since libpng leaves by longjmp on failure.
+bool write_flat_png(png_structp png, png_infop info, int width, int height, png_bytep row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) png_write_row(png, row);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+// Bits into bytes, least significant first (WebP) or most significant first
+// with a zero after every 0xFF (JPEG entropy data).
+class BitWriter {
+ public:
+  explicit BitWriter(bool jpeg) : jpeg_(jpeg) {}
+
+  void put(std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+      const unsigned bit = jpeg_ ? value >> (count - 1 - i) & 1 : value >> i & 1;
+      byte_ |= bit << (jpeg_ ? 7 - used_ : used_);
+      if (++used_ == 8) flush_byte();
+    }
+  }
+
+  // The last byte filled up with ones (JPEG) or zeros (WebP).
+  std::string finish() {
+    if (used_ > 0) {
+      if (jpeg_) byte_ |= 0xFFu >> used_;
+      flush_byte();
+    }
+    return std::move(bytes_);
+  }
+
+ private:
+  void flush_byte() {
+    bytes_ += static_cast<char>(byte_);
+    if (jpeg_ && byte_ == 0xFF) bytes_ += '\0';
+    byte_ = 0;
+    used_ = 0;
+  }
+
+  bool jpeg_;
+  std::string bytes_;
+  unsigned byte_ = 0;
+  int used_ = 0;
+};
+
+void put_be(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+void jpeg_segment(std::string& out, unsigned marker, const std::string& body) {
+  out += '\xFF';
+  out += static_cast<char>(marker);
+  put_be(out, body.size() + 2, 2);
+  out += body;
+}
+
+// Tables: quantisation all ones; a DC code with the single symbol 0 of 1
+// bit; an AC code with the single symbol "end of block" of 1 bit
+// (sequential), or of 4 bits for each end-of-band run symbol 0x00, 0x10, ...
+// 0xE0 (progressive).
+void jpeg_tables(std::string& out, bool progressive) {
+  jpeg_segment(out, 0xDB, std::string(1, '\0') + std::string(64, '\1'));
+  std::string dc(1, '\x00');
+  dc += '\1';
+  dc.append(15, '\0');
+  dc += '\0';
+  jpeg_segment(out, 0xC4, dc);
+  std::string ac(1, '\x10');
+  if (progressive) {
+    ac.append(3, '\0');
+    ac += '\x0F';
+    ac.append(12, '\0');
+    for (int r = 0; r < 15; ++r) ac += static_cast<char>(r << 4);
+  } else {
+    ac += '\1';
+    ac.append(16, '\0');
+  }
+  jpeg_segment(out, 0xC4, ac);
+}
+
+// A frame header of one greyscale component.
+void jpeg_frame(std::string& out, unsigned marker, int width, int height) {
+  std::string frame{8, 0, 0, 0, 0, 1, 1, 0x11, 0};
+  frame[1] = static_cast<char>(height >> 8);
+  frame[2] = static_cast<char>(height);
+  frame[3] = static_cast<char>(width >> 8);
+  frame[4] = static_cast<char>(width);
+  jpeg_segment(out, marker, frame);
+}
+
+long long jpeg_blocks(int width, int height) { return ((width + 7LL) / 8) * ((height + 7LL) / 8); }
+
+std::string jpeg_scan(int first, int last, const std::string& data) {
+  std::string scan;
+  jpeg_segment(scan, 0xDA,
+               std::string{1, 1, 0, static_cast<char>(first), static_cast<char>(last), 0});
+  return scan + data;
+}
+
+}  // namespace
+
+std::string flat_png(int width, int height) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::string out;
+  std::vector<png_byte> row((width + 7) / 8, 0xFF);
+  if (png) png_set_write_fn(png, &out, append_png_bytes, flush_png);
+  const bool written = info && write_flat_png(png, info, width, height, row.data());
+  png_destroy_write_struct(&png, &info);
+  if (!written) throw std::runtime_error("libpng could not write the flat picture");
+  return out;
+}
+
+std::string flat_webp(int width, int height) {
+  BitWriter bits(false);
+  bits.put(0x2F, 8);  // lossless signature
+  bits.put(width - 1, 14);
+  bits.put(height - 1, 14);
+  bits.put(0, 1);                         // no alpha
+  bits.put(0, 3);                         // version
+  bits.put(0, 1);                         // no transform
+  bits.put(0, 1);                         // no colour cache
+  bits.put(0, 1);                         // one set of prefix codes for the whole picture
+  for (int code = 0; code < 4; ++code) {  // green, red, blue, alpha: the one symbol 255
+    bits.put(1, 1);                       // simple code
+    bits.put(0, 1);                       // one symbol
+    bits.put(1, 1);                       // of 8 bits
+    bits.put(255, 8);
+  }
+  bits.put(0b0001, 4);  // distance: simple, one symbol of 1 bit, symbol 0
+  std::string chunk = bits.finish();
+  chunk.append(8, '\0');  // slack for the reader's look-ahead
+  if (chunk.size() % 2) chunk += '\0';
+  std::string out = "RIFF";
+  put_le(out, 4 + 8 + chunk.size(), 4);
+  out += "WEBPVP8L";
+  put_le(out, chunk.size(), 4);
+  return out + chunk;
+}
+
+std::string flat_jpeg(int width, int height) {
+  std::string out = "\xFF\xD8";
+  jpeg_tables(out, false);
+  jpeg_frame(out, 0xC0, width, height);
+  BitWriter bits(true);
+  const long long blocks = jpeg_blocks(width, height);
+  for (long long i = 0; i < blocks; ++i) bits.put(0, 2);  // DC difference 0, end of block
+  return out + jpeg_scan(0, 63, bits.finish()) + "\xFF\xD9";
+}
+
+std::string flat_progressive_jpeg(int width, int height, int ac_scans) {
+  const long long blocks = jpeg_blocks(width, height);
+  std::string out = "\xFF\xD8";
+  jpeg_tables(out, true);
+  jpeg_frame(out, 0xC2, width, height);
+  BitWriter dc(true);
+  for (long long i = 0; i < blocks; ++i) dc.put(0, 1);  // every DC difference 0
+  out += jpeg_scan(0, 0, dc.finish());
+  BitWriter ac(true);
+  for (long long left = blocks; left > 0;) {  // all blocks in end-of-band runs
+    const auto run = static_cast<std::uint32_t>(std::min(left, 32767LL));
+    const int r = std::bit_width(run) - 1;
+    ac.put(r, 4);
+    ac.put(run - (1u << r), r);
+    left -= run;
+  }
+  const std::string scan = jpeg_scan(1, 63, ac.finish());
+  for (int i = 0; i < ac_scans; ++i) out += scan;
+  return out + "\xFF\xD9";
 }
 
 }  // namespace tieba::testing

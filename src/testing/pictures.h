@@ -34,8 +34,26 @@ std::string encode_png(const Picture& picture, bool alpha);
 // 255 greys; pixels with alpha below 128 take the transparent index, whose
 // colour is black.
 std::string encode_gif(const Picture& picture, bool interlaced = false);
+// The picture as the one frame, at (left, top), of a logical screen of
+// screen_width × screen_height.
+std::string encode_gif_on_screen(const Picture& picture, int screen_width, int screen_height,
+                                 int left = 0, int top = 0);
 std::string encode_webp(const Picture& picture, bool lossless);
 // bits: 8 (grey palette), 24, or 32 (colour and alpha masks).
 std::string encode_bmp(const Picture& picture, int bits, bool top_down = false);
+
+// Large flat pictures in few bytes, written without ever holding their
+// pixels: what a hostile or careless poster can send.
+// White, 1 bit a pixel, compressed by libpng row by row.
+std::string flat_png(int width, int height);
+// White lossless WebP: every prefix code has a single symbol, so the pixels
+// take no bits at all.
+std::string flat_webp(int width, int height);
+// Mid-grey greyscale baseline JPEG, 2 bits a block.
+std::string flat_jpeg(int width, int height);
+// Mid-grey greyscale progressive JPEG: its DC scan, then its first AC scan
+// `ac_scans` times over (a repeat is a bogus progression, which the library
+// only warns about).
+std::string flat_progressive_jpeg(int width, int height, int ac_scans);
 
 }  // namespace tieba::testing

@@ -67,10 +67,13 @@ t::Seeds make_seeds() {
       {"utf-16", std::string(utf16, sizeof utf16 - 1)},
       {"utf-7", "utf-7\n+ZeVnLA- " + html},
       {"iso-2022-jp", "iso-2022-jp\n\x1b$B$3$s\x1b(B " + html},
+      // Shift out to GB 2312 (or CNS 11643 plane 1, or KS C 5601), then back in.
+      {"iso-2022-cn", "iso-2022-cn\n\x1b$)A\x0e\x44\x63\x3a\x43\x0f " + html},
+      {"iso-2022-cn-ext", "iso-2022-cn-ext\n\x1b$)G\x0e\x44\x63\x0f\x1b$)A\x0e\x3a\x43\x0f"},
+      {"iso-2022-kr", "iso-2022-kr\n\x1b$)C\x0e\x3e\x48\x0f " + html},
   };
-  for (const char* name :
-       {"gb18030", "big5", "big5-hkscs", "euc-jp", "shift_jis", "euc-kr", "windows-1252", "koi8-r",
-        "utf-32", "iso-2022-kr", "iso-2022-cn", "iso-2022-cn-ext", "tscii", "x-gbk"}) {
+  for (const char* name : {"gb18030", "big5", "big5-hkscs", "euc-jp", "shift_jis", "euc-kr",
+                           "windows-1252", "koi8-r", "utf-32", "tscii", "x-gbk"}) {
     seeds.push_back({name, std::string(name) + "\n" + html + gbk});
   }
   return seeds;

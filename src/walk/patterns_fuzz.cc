@@ -23,6 +23,11 @@ namespace {
 
 namespace t = tieba::testing;
 
+constexpr std::string_view kTitleOpen = R"(<div class="threadlist_title pull_left j_th_tit ">)";
+constexpr std::string_view kDivClose = "</div>";
+constexpr std::string_view kHref = R"(href=")";
+constexpr std::size_t npos = std::string_view::npos;
+
 void check(bool ok) {
   if (!ok) __builtin_trap();
 }
@@ -53,7 +58,7 @@ void check_in_order(std::string_view whole, const std::vector<std::string_view>&
   for (std::string_view run : runs) {
     const std::size_t at = check_run(whole, run, open, close);
     check(at - open.size() >= free_from);
-    check(run.find(close) == std::string_view::npos);  // the shortest run
+    check(run.find(close) == npos);  // the shortest run
     free_from = at + run.size() + close.size();
   }
 }
@@ -96,25 +101,22 @@ void check_date(std::string_view tail, std::string_view date) {
 }
 
 void as_list_page(std::string_view page) {
-  constexpr std::string_view open = R"(<div class="threadlist_title pull_left j_th_tit ">)";
   const std::vector<std::string_view> blocks = tieba::find_title_blocks(page);
-  check_in_order(page, blocks, open, "</div>");
+  check_in_order(page, blocks, kTitleOpen, kDivClose);
   std::size_t from = 0;  // each block is the leftmost match after the one before, and none is left
   for (std::string_view block : blocks) {
-    check(page.find(open, from) + open.size() == offset_in(page, block));
-    from = offset_in(page, block) + block.size() + 6;
+    check(page.find(kTitleOpen, from) + kTitleOpen.size() == offset_in(page, block));
+    from = offset_in(page, block) + block.size() + kDivClose.size();
   }
-  const std::size_t next = page.find(open, from);
-  check(next == std::string_view::npos ||
-        page.find("</div>", next + open.size()) == std::string_view::npos);
+  const std::size_t next = page.find(kTitleOpen, from);
+  check(next == npos || page.find(kDivClose, next + kTitleOpen.size()) == npos);
   for (std::string_view block : blocks) {
     const std::optional<std::string_view> link = tieba::find_thread_link(block);
-    check(link.has_value() ==
-          (block.find("href=\"") != std::string_view::npos &&
-           block.find('"', block.find("href=\"") + 6) != std::string_view::npos));
+    const std::size_t href = block.find(kHref);
+    check(link.has_value() == (href != npos && block.find('"', href + kHref.size()) != npos));
     if (!link) continue;
-    check(check_run(block, *link, "href=\"", "\"") == block.find("href=\"") + 6);
-    check(link->find('"') == std::string_view::npos);
+    check(check_run(block, *link, kHref, "\"") == href + kHref.size());
+    check(link->find('"') == npos);
     const std::string url = tieba::thread_address(*link);
     if (link->starts_with('/')) {
       check(url.starts_with(std::string(tieba::tieba_base) + "/"));
@@ -134,12 +136,12 @@ void as_thread_page(std::string_view page) {
   }
   if (const auto body = tieba::find_post_body(page)) {
     check_run(page, *body, R"(" class="d_post_content j_d_post_content " style="display:;">)",
-              "</div>");
-    check(body->find("</div>") == std::string_view::npos);
+              kDivClose);
+    check(body->find(kDivClose) == npos);
     const std::vector<std::string_view> signatures = tieba::find_picture_signatures(*body);
     check_in_order(*body, signatures, tieba::pic_prefix, ".jpg");
     for (std::string_view signature : signatures) {
-      check(signature.find('\n') == std::string_view::npos);
+      check(signature.find('\n') == npos);
     }
   }
 }

@@ -2,8 +2,9 @@
 # Installs what is missing, builds, and runs the program or its tests.
 #   ./build.sh run      build and start the program
 #   ./build.sh test     build and run every test, then again under ASan/UBSan,
-#                       then the fuzz targets for a bounded time, then the
-#                       Windows build's tests under Wine
+#                       then each fuzz target for FUZZ_SECONDS (default 30),
+#                       then the Windows build's tests under Wine
+#   ./build.sh fuzz     build and run each fuzz target for FUZZ_SECONDS (default 60)
 #   ./build.sh bench    build and run the benchmarks
 #   ./build.sh build    build only
 #   ./build.sh windows  cross-build build/windows/tieba_cai.exe (static, mingw-w64)
@@ -31,15 +32,21 @@ run_tests() {  # run_tests DIR
   (cd "$1" && ctest --output-on-failure -j "$JOBS" --timeout 300)
 }
 
-fuzz() {
+fuzz() {  # fuzz SECONDS: every fuzz target in turn, SECONDS each
   build "$ROOT/build/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DTIEBA_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  failed=""
+  mkdir -p "$ROOT/build/fuzz/crashes"
   for f in "$ROOT"/build/fuzz/*_fuzz; do
     [ -x "$f" ] || continue
-    corpus="$ROOT/build/fuzz/corpus-$(basename "$f")"
+    name=$(basename "$f")
+    corpus="$ROOT/build/fuzz/corpus-$name"
     mkdir -p "$corpus"
-    "$f" -max_total_time="${FUZZ_SECONDS:-60}" -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
+    LSAN_OPTIONS="suppressions=$ROOT/tools/lsan-suppressions.txt" \
+      "$f" -max_total_time="$1" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$ROOT/build/fuzz/crashes/$name-" "$corpus" || failed="$failed $name"
   done
+  [ -z "$failed" ] || { echo "fuzz targets that failed:$failed" >&2; return 1; }
 }
 
 windows() {
@@ -55,12 +62,12 @@ case "${1:-}" in
     run_tests "$ROOT/build/release"
     build "$ROOT/build/asan" -DTIEBA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$ROOT/build/asan"
-    fuzz
+    fuzz "${FUZZ_SECONDS:-30}"
     windows
     sh "$ROOT/tools/windows/test-wine.sh"
     ;;
   windows) windows ;;
   bench) deps; build "$ROOT/build/release"; "$ROOT/build/release/tieba_bench" ;;
-  fuzz) deps; fuzz ;;
+  fuzz) deps; fuzz "${FUZZ_SECONDS:-60}" ;;
   *) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

@@ -1,21 +1,17 @@
 // Arbitrary bodies through the decoders: a Failure is the expected answer
 // to garbage; anything else (a crash, a sanitizer report, another
-// exception) is a fault. An empty corpus folder is first given a few small
-// pictures of every format, since the decoding libraries themselves are not
-// instrumented and the fuzzer cannot find its way into them from nothing.
+// exception) is a fault. Seeds are a few small pictures of every format.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string_view>
 
 #include "platform/errors.h"
 #include "screen/decode.h"
+#include "testing/fuzz_seeds.h"
 #include "testing/pictures.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace t = tieba::testing;
 
 t::Picture chart(int width, int height, bool transparent) {
@@ -29,9 +25,9 @@ t::Picture chart(int width, int height, bool transparent) {
   return picture;
 }
 
-void write_seeds(const fs::path& folder) {
+t::Seeds make_seeds() {
   const t::Picture plain = chart(13, 7, false), clear = chart(9, 11, true);
-  const std::pair<const char*, std::string> seeds[] = {
+  return {
       {"seed.jpg", t::encode_jpeg(plain)},
       {"seed-progressive.jpg", t::encode_jpeg(plain, 75, true)},
       {"seed.png", t::encode_png(plain, false)},
@@ -49,19 +45,12 @@ void write_seeds(const fs::path& folder) {
       {"seed-flat.webp", t::flat_webp(30, 20)},
       {"seed-on-screen.gif", t::encode_gif_on_screen(plain, 40, 30, 5, 6)},
   };
-  for (const auto& [name, body] : seeds) std::ofstream(folder / name, std::ios::binary) << body;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  for (int i = 1; i < *argc; ++i) {
-    std::error_code error;
-    const fs::path folder = (*argv)[i];
-    if ((*argv)[i][0] != '-' && fs::is_directory(folder, error) && fs::is_empty(folder, error)) {
-      write_seeds(folder);
-    }
-  }
+  t::seed_empty_corpora(*argc, *argv, make_seeds);
   return 0;
 }
 

@@ -1,0 +1,93 @@
+// The whole screening of one downloaded body: decoding, the ZBar scan, the
+// ZXing-cpp reading and the invitation test, as a picture goes through them
+// before it is archived. A Failure is the expected answer to a body that is
+// not a picture; anything else is a fault. The invitations found must be
+// ZBar's when it finds any and ZXing-cpp's otherwise, each UTF-8 text that
+// holds the invitation prefix. Seeds are small QR pictures, with and
+// without an invitation, in every format the decoders read.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/utf8.h"
+#include "screen/decode.h"
+#include "screen/invitation.h"
+#include "screen/scan.h"
+#include "screen/second_scan.h"
+#include "testing/fuzz_seeds.h"
+#include "testing/pictures.h"
+
+namespace {
+
+namespace t = tieba::testing;
+
+// Larger rasters are decoded but not scanned: the scanners' time grows with
+// the area, and the fuzzer should spend it on many small pictures.
+constexpr std::size_t kMaxScannedPixels = std::size_t{1} << 21;
+
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+// The code on white, as a picture on a page shows it.
+t::Picture on_white(const std::string& data, int width) {
+  t::Picture picture = t::transparent_qr_picture(data, width);
+  for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
+    if (picture.rgba[i + 3] == 0) {
+      for (int c = 0; c < 4; ++c) picture.rgba[i + c] = 255;
+    }
+  }
+  return picture;
+}
+
+t::Seeds make_seeds() {
+  const std::string invite = std::string(tieba::invite_prefix) + "A1b2C3d4E5f6G7h8";
+  const t::Picture code = on_white(invite, 100);
+  const t::Picture other = on_white("hello, 互粉", 80);
+  const t::Picture not_utf8 = on_white(invite + "\xff", 100);
+  return {
+      {"invite.png", t::encode_png(code, false)},
+      {"invite-clear.png", t::encode_png(t::transparent_qr_picture(invite, 100), true)},
+      {"invite.gif", t::encode_gif(code)},
+      {"invite.jpg", t::encode_jpeg(code, 90)},
+      {"invite.webp", t::encode_webp(code, true)},
+      {"invite-8.bmp", t::encode_bmp(code, 8)},
+      {"two.png",
+       t::encode_png(t::qr_picture({invite, "https://example.invalid/"}, 160, 90), false)},
+      {"other.gif", t::encode_gif(other, true)},
+      {"not-utf8.png", t::encode_png(not_utf8, false)},
+  };
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  t::seed_empty_corpora(*argc, *argv, make_seeds);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tieba::GreyImage image;
+  try {
+    image = tieba::decode_grey(std::string_view(reinterpret_cast<const char*>(data), size));
+  } catch (const tieba::Failure&) {
+    return 0;
+  }
+  check(image.pixels.size() == std::size_t(image.width) * image.height);
+  if (image.pixels.size() > kMaxScannedPixels) return 0;
+  const std::vector<std::string> by_zbar = tieba::invitations(tieba::scan_symbols(image));
+  const std::vector<std::string> found = tieba::invitations_in(image);
+  if (!by_zbar.empty()) {
+    check(found == by_zbar);
+  } else {
+    check(found == tieba::invitations(tieba::read_qr_codes(image)));
+  }
+  for (const std::string& invitation : found) {
+    check(tieba::is_valid_utf8(invitation));
+    check(invitation.find(tieba::invite_prefix) != std::string::npos);
+  }
+  return 0;
+}

@@ -25,7 +25,8 @@ TEST(CsvTest, FieldsAreQuotedAndGuardedForSpreadsheets) {
            {"\"", "\"\"\"\""},
            {"line\nbreak", "\"line\nbreak\""},
            {"line\r\nbreak", "\"line\r\nbreak\""},
-           {"=HYPERLINK(\"https://evil.example/\")", "\"'=HYPERLINK(\"\"https://evil.example/\"\")\""},
+           {"=HYPERLINK(\"https://evil.example/\")",
+            "\"'=HYPERLINK(\"\"https://evil.example/\"\")\""},
            {"=1+2", "'=1+2"},
            {"+1", "'+1"},
            {"-1", "'-1"},
@@ -70,7 +71,12 @@ TEST(CsvTest, EditedOrDamagedTextIsReadAsFarAsItGoes) {
            {"quote inside a bare field", "a\"b,c", {{"a\"b", "c"}}},
            {"hand-typed formula", "=1+2,'-3,''=4", {{"=1+2", "-3", "''=4"}}},
            {"mark in the middle", std::string("a,") + bom + "b", {{"a", std::string(bom) + "b"}}},
-           {"bytes that are not UTF-8", "\xff\xfe" "a\0b,c"s, {{"\xff\xfe" "a\0b"s, "c"}}}}) {
+           {"bytes that are not UTF-8",
+            "\xff\xfe"
+            "a\0b,c"s,
+            {{"\xff\xfe"
+              "a\0b"s,
+              "c"}}}}) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(csv_records(c.text), c.records);
   }

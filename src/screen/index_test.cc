@@ -136,17 +136,20 @@ TEST_F(CodeIndexTest, AnEarlierDayNamesItsFirstRowWhileOtherFoldersArePassedOver
 TEST_F(CodeIndexTest, MovedAndAddedColumnsAndRowsOfAHandEditedIndexStay) {
   // Saved from a spreadsheet: no mark, LF ends, columns moved, a column of
   // notes added, 此前发现 deleted, a blank line.
-  put(today(),
-      "邀请链接,备注,发现时间,文件,帖子,发帖日期,最晚失效,图片链接\n" +
-          std::string(invite_a) + ",joined,2026-12-18 08:00:00,f.jpg,t,2026-12-17,2026-12-24,p\n"
-          "\n"
-          "=cmd,,short row\n");
+  put(today(), "邀请链接,备注,发现时间,文件,帖子,发帖日期,最晚失效,图片链接\n" +
+                   std::string(invite_a) +
+                   ",joined,2026-12-18 08:00:00,f.jpg,t,2026-12-17,2026-12-24,p\n"
+                   "\n"
+                   "=cmd,,short row\n");
   walk().add(found(invite_a, 4));
-  EXPECT_EQ(read_file(today()),
-            bom + std::string("邀请链接,备注,发现时间,文件,帖子,发帖日期,最晚失效,图片链接,此前发现\r\n") +
-                invite_a + ",joined,2026-12-18 08:00:00,f.jpg,t,2026-12-17,2026-12-24,p,\r\n"
-                "'=cmd,,short row,,,,,,\r\n" + invite_a +
-                ",,2026-12-18 10:00:04,f.jpg,t,2026-12-17,2026-12-24,p,2026-12-18\r\n");
+  EXPECT_EQ(
+      read_file(today()),
+      bom +
+          std::string("邀请链接,备注,发现时间,文件,帖子,发帖日期,最晚失效,图片链接,此前发现\r\n") +
+          invite_a +
+          ",joined,2026-12-18 08:00:00,f.jpg,t,2026-12-17,2026-12-24,p,\r\n"
+          "'=cmd,,short row,,,,,,\r\n" +
+          invite_a + ",,2026-12-18 10:00:04,f.jpg,t,2026-12-17,2026-12-24,p,2026-12-18\r\n");
   EXPECT_THAT(problems, IsEmpty());
 }
 

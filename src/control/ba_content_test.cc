@@ -244,6 +244,27 @@ TEST_F(WalkIndexTest, ACodeFoundOnAnEarlierDayOrAnEarlierWalkIsNamedWithItsDate)
             std::vector<std::string>{"y_2027-1-3.jpg"});
 }
 
+TEST_F(WalkIndexTest, ARunPassingMidnightKeepsAddingToTheIndexOfItsStartDate) {
+  const std::string a = "https://weixin.qq.com/g/AwYAAHxx-Hb9";
+  fake.http.serve(kList + "0", list_page({"/p/1"}));
+  fake.http.serve(thread(1), thread_page("2027-1-5", {"a", "b"}));
+  serve_codes("a", {a});
+  serve_codes("b", {a});
+  fake.http.on_get = [this](const std::string& url) {
+    if (url != picture("b")) return;
+    fake.clock.date = {2027, 1, 6};  // midnight passed
+    fake.clock.seconds = 5;
+  };
+  collector.ba_content("互粉", 1);
+  const std::string tail = ",https://tieba.baidu.com/p/1,2027-1-5,2027-01-12,";
+  EXPECT_EQ(testing::read_file(index()), kMark + std::string(kHeader) +
+                                             "2027-01-05 09:30:00,abcdefghijklmnop_2027-1-5.jpg," +
+                                             a + tail + picture("a") + ",\r\n" +
+                                             "2027-01-06 00:00:05,qrstuvwxyz012345_2027-1-5.jpg," +
+                                             a + tail + picture("b") + ",2027-01-05\r\n");
+  EXPECT_FALSE(std::filesystem::exists(folder("2027-01-06")));
+}
+
 TEST_F(WalkIndexTest, AnIndexThatCannotBeReadOrWrittenCostsOneWarningPerWalk) {
   const std::string a = "https://weixin.qq.com/g/AwYAAHxx-Hb9";
   fake.http.serve(kList + "0", list_page({"/p/1"}));

@@ -132,8 +132,9 @@ void CodeIndex::add(const Detection& detection) {
     const CsvRecord ours =
         index_row(detection, earlier_finding(table, invitations, detection.invitation));
     CsvRecord row(header.size());
-    for (std::size_t i = 0; i < ours.size(); ++i)
+    for (std::size_t i = 0; i < ours.size(); ++i) {
       row[*find_column(header, index_columns[i])] = ours[i];
+    }
     table.push_back(std::move(row));
     NoInterrupts no_interrupts;
     store_copy(folder, index_name, csv_text(table), no_interrupts);
@@ -154,8 +155,9 @@ void CodeIndex::read_earlier_days() {
       std::error_code ignored;  // a folder that cannot be looked at is passed over
       if (is_run_date(name) && name < run_date_ && it->is_directory(ignored)) days.push_back(name);
     }
-    if (error && error != std::errc::no_such_file_or_directory)
+    if (error && error != std::errc::no_such_file_or_directory) {
       throw Failure("无法读取文件夹 " + shown(archive_root) + "（" + error.message() + "）");
+    }
   } catch (const std::exception& error) {
     warn_(error.what());
   }

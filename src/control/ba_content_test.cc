@@ -1,9 +1,17 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "control/tieba_cai.h"
+#include "screen/decode.h"
+#include "screen/second_scan.h"
 #include "testing/dialogue.h"
 #include "testing/fakes.h"
 #include "testing/forum_pages.h"
+#include "testing/pictures.h"
 #include "walk/forum_site.h"
 
 namespace tieba {
@@ -128,6 +136,178 @@ TEST_F(WalkTest, CutoffIsTakenAnewForEveryThread) {
                                          "\n帖子非近7天发布，跳过！\n<pause 3>\n" +
                                          closing(2, 1, 0, 0, 0));
   EXPECT_EQ(collector.time1, "2026-12-18");
+}
+
+// The index of the codes found, img_ewm/<run date>/index.csv.
+class WalkIndexTest : public ::testing::Test {
+ protected:
+  static constexpr char kMark[] = "\xEF\xBB\xBF";
+  static constexpr char kHeader[] =
+      "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现\r\n";
+
+  std::filesystem::path folder(const std::string& day) const {
+    return fake.dir.path() / "img_ewm" / day;
+  }
+  std::filesystem::path index() const { return folder("2027-01-05") / "index.csv"; }
+
+  // Serves a picture whose codes carry `codes`; returns the invitations in
+  // the order the screening reads them.
+  std::vector<std::string> serve_codes(const std::string& sig,
+                                       const std::vector<std::string>& codes) {
+    const std::string body = testing::encode_jpeg(testing::qr_picture(codes));
+    fake.http.serve(picture(sig), body);
+    return invitations_in(decode_grey(body));
+  }
+
+  static std::string line(const std::string& name) { return "检测到微信二维码：" + name + "\n"; }
+
+  FakePlatform fake{{2027, 1, 5}};  // the cutoff is 2026-12-28
+  tieba_cai collector{fake.platform};
+};
+
+TEST_F(WalkIndexTest, RowsFollowTheDetectionLinesWithEveryColumn) {
+  const std::string a = "https://weixin.qq.com/g/AwYAAHxx-Hb9";
+  const std::string b = "join: https://weixin.qq.com/g/AwYAAB-second";
+  const std::string quoted = "https://weixin.qq.com/g/q,\"x\"\nnext";
+  const std::string formula = "=HYPERLINK(\"https://weixin.qq.com/g/f\")";
+  fake.http.serve(kList + "0", list_page({"/p/1", "/p/2", "/p/3"}));
+  fake.http.serve(thread(1), thread_page("2026-12-30", {"two", "none", "again"}));
+  fake.http.serve(thread(2), thread_page("2027-1-3", {"quoted"}));
+  fake.http.serve(thread(3), thread_page("2027-13-40", {"formula"}));
+  const std::vector<std::string> two = serve_codes("two", {a, b});  // in the reading's order
+  ASSERT_THAT(two, ::testing::UnorderedElementsAre(a, b));
+  serve_codes("none", {"https://example.com/g/x"});
+  serve_codes("again", {a});
+  serve_codes("quoted", {quoted});
+  serve_codes("formula", {formula});
+
+  collector.ba_content("互粉", 1);
+
+  // The draws of FakeRandom name the five pictures.
+  const std::string first = "abcdefghijklmnop_2026-12-30.jpg";
+  const std::string third = "6789abcdefghijkl_2026-12-30.jpg";
+  const std::string fourth = "mnopqrstuvwxyz01_2027-1-3.jpg";
+  const std::string fifth = "23456789abcdefgh_2027-13-40.jpg";
+  EXPECT_EQ(fake.console.transcript,
+            thread(1) + "\n2026-12-30\n" + picture("two") + "\n" + line(first) + line(first) +
+                picture("none") + "\n" + picture("again") + "\n" + line(third) + "<pause 2>\n" +
+                thread(2) + "\n2027-1-3\n" + picture("quoted") + "\n" + line(fourth) +
+                "<pause 2>\n" + thread(3) + "\n2027-13-40\n" + picture("formula") + "\n" +
+                line(fifth) + "<pause 2>\n<pause 3>\n" + closing(3, 3, 5, 0, 5, "2027-01-05"));
+  EXPECT_EQ(fake.console.err, "");
+  auto row = [&](int second, const std::string& file, const std::string& invitation, int t,
+                 const std::string& posted, const std::string& expiry, const std::string& sig,
+                 const std::string& earlier) {
+    return "2027-01-05 09:30:0" + std::to_string(second) + "," + file + "," + invitation + "," +
+           thread(t) + "," + posted + "," + expiry + "," + picture(sig) + "," + earlier + "\r\n";
+  };
+  EXPECT_EQ(testing::read_file(index()),
+            kMark + std::string(kHeader) +
+                row(0, first, two[0], 1, "2026-12-30", "2027-01-06", "two", "") +
+                row(1, first, two[1], 1, "2026-12-30", "2027-01-06", "two", "") +
+                row(2, third, a, 1, "2026-12-30", "2027-01-06", "again", "2027-01-05") +
+                row(3, fourth, "\"https://weixin.qq.com/g/q,\"\"x\"\"\nnext\"", 2, "2027-1-3",
+                    "2027-01-10", "quoted", "") +
+                row(4, fifth, "\"'=HYPERLINK(\"\"https://weixin.qq.com/g/f\"\")\"", 3, "2027-13-40",
+                    "", "formula", ""));
+  EXPECT_EQ(testing::folder_entries(folder("2027-01-05")),
+            (std::vector<std::string>{fifth, third, first, "index.csv", fourth}));
+}
+
+TEST_F(WalkIndexTest, ACodeFoundOnAnEarlierDayOrAnEarlierWalkIsNamedWithItsDate) {
+  const std::string a = "https://weixin.qq.com/g/AwYAAHxx-Hb9";
+  const std::string b = "https://weixin.qq.com/g/AwYAAB-second";
+  const std::string earlier = std::string(kMark) + kHeader + "2027-01-02 20:00:00,x_2027-1-2.jpg," +
+                              a + ",https://tieba.baidu.com/p/7,2027-1-2,2027-01-09,p,\r\n";
+  std::filesystem::create_directories(folder("2027-01-02"));
+  std::ofstream(folder("2027-01-02") / "index.csv", std::ios::binary) << earlier;
+  std::filesystem::create_directories(folder("2027-01-03"));  // an older version's: no index
+  std::ofstream(folder("2027-01-03") / ("y_2027-1-3.jpg")) << "a picture";
+  fake.http.serve(kList + "0", list_page({"/p/1"}));
+  fake.http.serve(thread(1), thread_page("2027-01-04", {"a", "b"}));
+  serve_codes("a", {a});
+  serve_codes("b", {b});
+
+  collector.ba_content("互粉", 1);
+  collector.ba_content("互粉", 1);  // the next forum: the same thread again
+
+  const std::string out = fake.console.out;
+  EXPECT_EQ(out.find("2027-01-02"), std::string::npos) << out;
+  EXPECT_EQ(fake.console.err, "");
+  const std::string tail = ",https://tieba.baidu.com/p/1,2027-01-04,2027-01-11,";
+  EXPECT_EQ(testing::read_file(index()),
+            kMark + std::string(kHeader) + "2027-01-05 09:30:00,abcdefghijklmnop_2027-01-04.jpg," +
+                a + tail + picture("a") + ",2027-01-02\r\n" +
+                "2027-01-05 09:30:01,qrstuvwxyz012345_2027-01-04.jpg," + b + tail + picture("b") +
+                ",\r\n" + "2027-01-05 09:30:02,6789abcdefghijkl_2027-01-04.jpg," + a + tail +
+                picture("a") + ",2027-01-02\r\n" +
+                "2027-01-05 09:30:03,mnopqrstuvwxyz01_2027-01-04.jpg," + b + tail + picture("b") +
+                ",2027-01-05\r\n");
+  EXPECT_EQ(testing::read_file(folder("2027-01-02") / "index.csv"), earlier);
+  EXPECT_EQ(testing::folder_entries(folder("2027-01-03")),
+            std::vector<std::string>{"y_2027-1-3.jpg"});
+}
+
+TEST_F(WalkIndexTest, ARunPassingMidnightKeepsAddingToTheIndexOfItsStartDate) {
+  const std::string a = "https://weixin.qq.com/g/AwYAAHxx-Hb9";
+  fake.http.serve(kList + "0", list_page({"/p/1"}));
+  fake.http.serve(thread(1), thread_page("2027-1-5", {"a", "b"}));
+  serve_codes("a", {a});
+  serve_codes("b", {a});
+  fake.http.on_get = [this](const std::string& url) {
+    if (url != picture("b")) return;
+    fake.clock.date = {2027, 1, 6};  // midnight passed
+    fake.clock.seconds = 5;
+  };
+  collector.ba_content("互粉", 1);
+  const std::string tail = ",https://tieba.baidu.com/p/1,2027-1-5,2027-01-12,";
+  EXPECT_EQ(testing::read_file(index()), kMark + std::string(kHeader) +
+                                             "2027-01-05 09:30:00,abcdefghijklmnop_2027-1-5.jpg," +
+                                             a + tail + picture("a") + ",\r\n" +
+                                             "2027-01-06 00:00:05,qrstuvwxyz012345_2027-1-5.jpg," +
+                                             a + tail + picture("b") + ",2027-01-05\r\n");
+  EXPECT_FALSE(std::filesystem::exists(folder("2027-01-06")));
+}
+
+TEST_F(WalkIndexTest, AnIndexThatCannotBeReadOrWrittenCostsOneWarningPerWalk) {
+  const std::string a = "https://weixin.qq.com/g/AwYAAHxx-Hb9";
+  fake.http.serve(kList + "0", list_page({"/p/1"}));
+  fake.http.serve(thread(1), thread_page("2027-01-04", {"a", "a"}));
+  const std::string body = testing::encode_jpeg(testing::qr_picture({a}));
+  fake.http.serve(picture("a"), body);
+  struct Case {
+    const char* what;
+    const char* in_the_way;  // made a folder with a file in it
+  };
+  for (const Case& c : std::vector<Case>{{"index a folder", "index.csv"},
+                                         {"temporary file a folder", ".index.csv.part"}}) {
+    SCOPED_TRACE(c.what);
+    FakePlatform own{{2027, 1, 5}};
+    own.http.replies = fake.http.replies;
+    tieba_cai walker{own.platform};
+    const std::filesystem::path archive = own.dir.path() / "img_ewm" / "2027-01-05";
+    std::filesystem::create_directories(archive / c.in_the_way);
+    std::ofstream(archive / c.in_the_way / "keep") << "x";
+
+    walker.ba_content("互粉", 1);
+
+    const std::string first = "abcdefghijklmnop_2027-01-04.jpg";
+    const std::string second = "qrstuvwxyz012345_2027-01-04.jpg";
+    EXPECT_EQ(own.console.transcript, thread(1) + "\n2027-01-04\n" + picture("a") + "\n" +
+                                          line(first) + picture("a") + "\n" + line(second) +
+                                          "<pause 2>\n<pause 3>\n" +
+                                          closing(1, 1, 2, 0, 2, "2027-01-05"));
+    EXPECT_EQ(testing::read_file(archive / first), body);
+    EXPECT_EQ(testing::read_file(archive / second), body);
+    const std::string err = own.console.err;
+    EXPECT_EQ(err.rfind("提示：", 0), 0u) << err;
+    EXPECT_TRUE(err.ends_with("，二维码索引可能不全；图片照常存档。\n")) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(testing::read_file(archive / c.in_the_way / "keep"), "x");
+
+    walker.ba_content("互粉", 1);  // each walk warns once
+    EXPECT_EQ(own.console.err, err + err);
+  }
 }
 
 }  // namespace

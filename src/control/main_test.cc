@@ -49,10 +49,14 @@ TEST(Executable, WalksAForumServedLocally) {
   testing::LocalForum forum;
   testing::FixtureServer server(forum.routes(), testing::Certificate::trusted, 443, 80);
   testing::TempDir dir;
+  const std::string started = testing::local_time_now();
   auto run = run_tieba(dir, {.input = testing::LocalForum::kInput});
+  const std::string ended = testing::local_time_now();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, forum.expected_output(forum.check_archive(dir.path())));
+  const std::string archived = forum.check_archive(dir.path());
+  EXPECT_EQ(run.out, forum.expected_output(archived));
+  forum.check_index(dir.path(), archived, started, ended);
   forum.check_requests(server.requests());
 }
 

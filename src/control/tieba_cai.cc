@@ -1,5 +1,7 @@
 #include "control/tieba_cai.h"
 
+#include <utility>
+
 #include "control/notice_check.h"
 #include "control/settings.h"
 #include "screen/archive.h"
@@ -18,29 +20,46 @@ void tieba_cai::bbgx() { check_notice(platform_, banben); }
 void tieba_cai::ba_content(const std::string& kw, long long yeshu) {
   const WalkTools tools{platform_.http, platform_.console, platform_.clock, platform_.sleeper,
                         platform_.interrupts};
-  const WalkCounts counts = walk_forum(
-      tools, headers, kw, yeshu, [this](const PictureLink& link) { return picture_step(link); });
+  bool warned = false;
+  CodeIndex index(platform_.work_dir, time1, [this, &warned](const std::string& problem) {
+    if (std::exchange(warned, true)) return;  // once per walk
+    platform_.console.error_line("提示：" + problem + "，二维码索引可能不全；图片照常存档。");
+  });
+  const WalkCounts counts =
+      walk_forum(tools, headers, kw, yeshu,
+                 [this, &index](const PictureLink& link) { return picture_step(link, index); });
   print_summary(counts);
 }
 
 std::string tieba_cai::get_img(const std::string& img_url, const std::string& tail_info) {
-  const PictureOutcome outcome = screen_and_report(img_url, tail_info);
+  const PictureOutcome outcome = screen(img_url, tail_info);
+  for (std::size_t i = 0; i < outcome.archived.size(); ++i) print_detection(outcome);
   if (outcome.failed()) std::rethrow_exception(outcome.failure);
   return outcome.name;
 }
 
-PictureOutcome tieba_cai::screen_and_report(const std::string& link, const std::string& post_date) {
+PictureOutcome tieba_cai::screen(const std::string& link, const std::string& post_date) {
   const ScreeningTools tools{platform_.http, platform_.random, platform_.interrupts,
                              archive_folder(platform_.work_dir, time1)};
-  PictureOutcome outcome = screen_picture(tools, link, post_date);
-  for (std::size_t i = 0; i < outcome.archived.size(); ++i) {
-    platform_.console.line("检测到微信二维码：" + outcome.name);
-  }
-  return outcome;
+  return screen_picture(tools, link, post_date);
 }
 
-PictureReport tieba_cai::picture_step(const PictureLink& link) {
-  const PictureOutcome outcome = screen_and_report(link.url, link.post_date);
+void tieba_cai::print_detection(const PictureOutcome& outcome) {
+  platform_.console.line("检测到微信二维码：" + outcome.name);
+}
+
+// Each detection line gets its row in the index right after it is printed.
+PictureReport tieba_cai::picture_step(const PictureLink& link, CodeIndex& index) {
+  const PictureOutcome outcome = screen(link.url, link.post_date);
+  for (const std::string& invitation : outcome.archived) {
+    print_detection(outcome);
+    index.add({.found = platform_.clock.now(),
+               .file = outcome.name,
+               .invitation = invitation,
+               .thread = link.thread,
+               .post_date = link.post_date,
+               .picture = link.url});
+  }
   return {.read = !outcome.failed(), .codes = static_cast<int>(outcome.archived.size())};
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/http.h"
 #include "platform/platform.h"
+#include "screen/index.h"
 #include "screen/screen.h"
 #include "walk/walk.h"
 
@@ -28,12 +29,14 @@ class tieba_cai {
   void ba_content(const std::string& kw, long long yeshu);
   // Downloads and screens one picture, archiving it and printing a detection
   // line for each group invitation it carries; returns the picture's file
-  // name. A failed screening leaves by its own exception.
+  // name. A failed screening leaves by its own exception. The index of the
+  // codes found is the walk's: get_img adds nothing to it.
   std::string get_img(const std::string& img_url, const std::string& tail_info);
 
  private:
-  PictureOutcome screen_and_report(const std::string& link, const std::string& post_date);
-  PictureReport picture_step(const PictureLink& link);
+  PictureOutcome screen(const std::string& link, const std::string& post_date);
+  void print_detection(const PictureOutcome& outcome);
+  PictureReport picture_step(const PictureLink& link, CodeIndex& index);
   void print_summary(const WalkCounts& counts);
 
   Platform& platform_;

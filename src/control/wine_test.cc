@@ -93,10 +93,14 @@ TEST_F(WineExecutable, WalksAForumServedLocallyAndArchivesTheInvitation) {
   if (!enter()) return;
   testing::LocalForum forum;
   testing::FixtureServer server(forum.routes(), testing::Certificate::trusted, 443, 80);
+  const std::string started = testing::local_time_now();
   auto run = run_tieba(testing::LocalForum::kInput);
+  const std::string ended = testing::local_time_now();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, forum.expected_output(forum.check_archive(dir_.path())));
+  const std::string archived = forum.check_archive(dir_.path());
+  EXPECT_EQ(run.out, forum.expected_output(archived));
+  forum.check_index(dir_.path(), archived, started, ended);
   forum.check_requests(server.requests());
 }
 

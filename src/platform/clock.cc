@@ -11,13 +11,35 @@ std::string format_date(Date date) {
   return text;
 }
 
-Date days_before(Date date, int days) {
+std::string format_date_time(DateTime when) {
+  char text[32];
+  std::snprintf(text, sizeof text, " %02d:%02d:%02d", when.hour, when.minute, when.second);
+  return format_date(when.date) + text;
+}
+
+namespace {
+
+std::chrono::year_month_day calendar(Date date) {
   using namespace std::chrono;
-  year_month_day ymd{year{date.year}, month{static_cast<unsigned>(date.month)},
-                     day{static_cast<unsigned>(date.day)}};
-  year_month_day earlier{sys_days{ymd} - std::chrono::days{days}};
-  return {static_cast<int>(earlier.year()), static_cast<int>(unsigned{earlier.month()}),
-          static_cast<int>(unsigned{earlier.day()})};
+  return {year{date.year}, month{static_cast<unsigned>(date.month)},
+          day{static_cast<unsigned>(date.day)}};
+}
+
+}  // namespace
+
+bool is_calendar_date(Date date) {
+  // Out-of-range numbers would wrap in the unsigned month and day.
+  return date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31 &&
+         date.year >= -32767 && date.year <= 32767 && calendar(date).ok();
+}
+
+Date days_before(Date date, int days) { return days_after(date, -days); }
+
+Date days_after(Date date, int days) {
+  using namespace std::chrono;
+  year_month_day later{sys_days{calendar(date)} + std::chrono::days{days}};
+  return {static_cast<int>(later.year()), static_cast<int>(unsigned{later.month()}),
+          static_cast<int>(unsigned{later.day()})};
 }
 
 }  // namespace tieba

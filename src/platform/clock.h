@@ -1,4 +1,4 @@
-// The local calendar date and whole-second pauses.
+// The local calendar date and time, and whole-second pauses.
 #pragma once
 
 #include <memory>
@@ -12,10 +12,18 @@ struct Date {
   int day;
 };
 
+struct DateTime {
+  Date date;
+  int hour;
+  int minute;
+  int second;
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual Date today() = 0;  // the local calendar date
+  virtual Date today() = 0;    // the local calendar date
+  virtual DateTime now() = 0;  // the local date and time of day, to the second
 };
 
 class Sleeper {
@@ -25,8 +33,13 @@ class Sleeper {
   virtual void sleep_seconds(int seconds) = 0;
 };
 
-std::string format_date(Date date);  // "%Y-%m-%d"
+std::string format_date(Date date);           // "%Y-%m-%d"
+std::string format_date_time(DateTime when);  // "%Y-%m-%d %H:%M:%S"
+// False for a date that names no day of the calendar, like 2026-2-30.
+bool is_calendar_date(Date date);
+// `date` must be a calendar date.
 Date days_before(Date date, int days);
+Date days_after(Date date, int days);
 
 std::unique_ptr<Clock> make_system_clock();
 std::unique_ptr<Sleeper> make_system_sleeper();

@@ -10,11 +10,16 @@ namespace {
 
 class WindowsClock : public Clock {
  public:
-  Date today() override {
-    time_t now = time(nullptr);
+  Date today() override { return now().date; }
+
+  DateTime now() override {
+    const time_t seconds = time(nullptr);
     tm local = {};
-    localtime_s(&local, &now);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    localtime_s(&local, &seconds);
+    return {{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+            local.tm_hour,
+            local.tm_min,
+            local.tm_sec};
   }
 };
 

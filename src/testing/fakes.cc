@@ -28,6 +28,11 @@ std::optional<std::string> FakeConsole::read_line() {
   return line;
 }
 
+DateTime FakeClock::now() {
+  const int second_of_day = seconds++ % (24 * 3600);
+  return {date, second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60};
+}
+
 void RecordingSleeper::sleep_seconds(int seconds) {
   pauses.push_back(seconds);
   if (transcript_) transcript_->transcript += "<pause " + std::to_string(seconds) + ">\n";

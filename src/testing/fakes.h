@@ -32,7 +32,11 @@ class FakeClock : public Clock {
  public:
   explicit FakeClock(Date date) : date(date) {}
   Date today() override { return date; }
+  // `date` at `seconds` past midnight; each reading is one second after the
+  // last, so that readings can be told apart.
+  DateTime now() override;
   Date date;
+  int seconds = 9 * 3600 + 30 * 60;  // of the next reading: 09:30:00
 };
 
 class RecordingSleeper : public Sleeper {

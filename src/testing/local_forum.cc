@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <regex>
 
@@ -26,6 +27,16 @@ std::string local_date_before(int days) {
   tm local = {};
   localtime_r(&now, &local);
   return format_date(days_before({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, days));
+}
+
+std::string local_time_now() {
+  time_t now = time(nullptr);
+  tm local = {};
+  localtime_r(&now, &local);
+  return format_date_time({{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+                           local.tm_hour,
+                           local.tm_min,
+                           local.tm_sec});
 }
 
 Route notice_route(const std::string& text) { return {.target = "/yy/larkspur.txt", .body = text}; }
@@ -58,7 +69,10 @@ std::vector<Route> LocalForum::routes() const {
 std::string LocalForum::check_archive(const std::filesystem::path& work_dir) const {
   EXPECT_EQ(folder_entries(work_dir), std::vector<std::string>{"img_ewm"});
   const std::filesystem::path archive = work_dir / "img_ewm" / local_date_before(0);
-  const std::vector<std::string> archived = folder_entries(archive);
+  std::vector<std::string> archived = folder_entries(archive);
+  const auto index = std::find(archived.begin(), archived.end(), "index.csv");
+  EXPECT_NE(index, archived.end()) << "no index";
+  if (index != archived.end()) archived.erase(index);
   if (archived.size() != 1) {
     ADD_FAILURE() << "expected one archived picture, found " << archived.size();
     return "";
@@ -67,6 +81,20 @@ std::string LocalForum::check_archive(const std::filesystem::path& work_dir) con
   EXPECT_TRUE(std::regex_match(name, std::regex("[a-z0-9]{16}_" + recent_ + "\\.jpg"))) << name;
   EXPECT_EQ(read_file(archive / name), invitation_);
   return name;
+}
+
+void LocalForum::check_index(const std::filesystem::path& work_dir,
+                             const std::string& archived_name, const std::string& started,
+                             const std::string& ended) const {
+  const std::string index = read_file(work_dir / "img_ewm" / local_date_before(0) / "index.csv");
+  const std::string header =
+      "\xEF\xBB\xBF发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现\r\n";
+  const std::string found = index.substr(std::min(header.size(), index.size()), 19);
+  EXPECT_LE(started, found);
+  EXPECT_LE(found, ended);
+  EXPECT_EQ(index, header + found + "," + archived_name + "," + invite_prefix +
+                       "AbCdEfGhIjKlMnOp,https://tieba.baidu.com/p/1," + recent_ + "," +
+                       local_date_before(-5) + "," + pic_prefix + "sig1.jpg,\r\n");
 }
 
 std::string LocalForum::expected_output(const std::string& archived_name) const {

@@ -16,6 +16,8 @@ namespace tieba::testing {
 
 // The local date `days` before today, "%Y-%m-%d", as the program writes it.
 std::string local_date_before(int days);
+// The local date and time, "%Y-%m-%d %H:%M:%S", as the index writes it.
+std::string local_time_now();
 
 // The notice file's route.
 Route notice_route(const std::string& text);
@@ -33,8 +35,13 @@ class LocalForum {
   std::vector<Route> routes() const;
 
   // Checks that `work_dir` holds exactly the archive with one byte-identical
-  // copy of the invitation, named as the program names it; returns the name.
+  // copy of the invitation, named as the program names it, and the index;
+  // returns the name.
   std::string check_archive(const std::filesystem::path& work_dir) const;
+  // Checks the index byte for byte: one row for the archived picture, found
+  // between the local times `started` and `ended`.
+  void check_index(const std::filesystem::path& work_dir, const std::string& archived_name,
+                   const std::string& started, const std::string& ended) const;
   // The program's whole standard output for kInput.
   std::string expected_output(const std::string& archived_name) const;
   // Checks the requests: their order, TLS, the User-Agent on forum pages

@@ -1,0 +1,188 @@
+#include "screen/index.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <system_error>
+
+#include "platform/errors.h"
+#include "platform/interrupt.h"
+#include "screen/archive.h"
+
+namespace tieba {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Far more than a day of detections; a bigger file is not an index.
+constexpr std::uintmax_t max_index_bytes = std::uintmax_t{64} << 20;
+constexpr std::size_t invitation_column = 2;
+
+// The index is written whole even when an interrupt is pending: the
+// interrupt is left for the walk to take.
+class NoInterrupts : public Interrupts {
+ public:
+  void throw_if_pending() override {}
+};
+
+std::string shown(const fs::path& path) { return path.generic_string(); }
+
+// "dddd-dd-dd", as the collector names its folders.
+bool is_run_date(std::string_view name) {
+  if (name.size() != 10) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const bool hyphen = i == 4 || i == 7;
+    if (hyphen ? name[i] != '-' : (name[i] < '0' || name[i] > '9')) return false;
+  }
+  return true;
+}
+
+// Digits up to the next hyphen or the end, taking the hyphen too.
+std::optional<int> take_number(std::string_view& text, bool last) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end == text.data() || value < 0) return std::nullopt;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  if (last) return text.empty() ? std::optional(value) : std::nullopt;
+  if (!text.starts_with('-')) return std::nullopt;
+  text.remove_prefix(1);
+  return value;
+}
+
+// The bytes of `path`, nullopt when there is no such file.
+std::optional<std::string> read_bytes(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (status.type() == fs::file_type::not_found) return std::nullopt;
+  const std::string cannot = "无法读取文件 " + shown(path);
+  if (error) throw Failure(cannot + "（" + error.message() + "）");
+  if (status.type() != fs::file_type::regular) throw Failure(cannot + "（它不是普通文件）");
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (error) throw Failure(cannot + "（" + error.message() + "）");
+  if (size > max_index_bytes) throw Failure(cannot + "（文件过大）");
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::ifstream in(path, std::ios::binary);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!in.is_open() || in.gcount() != static_cast<std::streamsize>(bytes.size())) {
+    throw Failure(cannot);
+  }
+  return bytes;
+}
+
+std::optional<std::size_t> find_column(const CsvRecord& header, std::string_view name) {
+  const auto it = std::find(header.begin(), header.end(), name);
+  if (it == header.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - header.begin());
+}
+
+// The index at `path`, its header first; a missing or empty file is an
+// index without rows. Rows are made at least as wide as the header. Throws
+// Failure when the file cannot be read or its first row names none of the
+// columns (it is then no index, or its header was lost).
+std::vector<CsvRecord> read_index(const fs::path& path) {
+  const std::optional<std::string> bytes = read_bytes(path);
+  std::vector<CsvRecord> table = bytes ? csv_records(*bytes) : std::vector<CsvRecord>{};
+  if (table.empty()) return {CsvRecord(index_columns.begin(), index_columns.end())};
+  CsvRecord& header = table.front();
+  const bool ours = std::any_of(index_columns.begin(), index_columns.end(), [&](const auto& name) {
+    return find_column(header, name).has_value();
+  });
+  if (!ours) throw Failure("文件 " + shown(path) + " 不是二维码索引（首行没有索引的列名）");
+  for (const std::string_view name : index_columns) {
+    if (!find_column(header, name)) header.emplace_back(name);
+  }
+  for (CsvRecord& row : table) row.resize(std::max(row.size(), header.size()));
+  return table;
+}
+
+}  // namespace
+
+std::string latest_expiry(std::string_view post_date) {
+  const std::optional<int> year = take_number(post_date, false);
+  const std::optional<int> month = year ? take_number(post_date, false) : std::nullopt;
+  const std::optional<int> day = month ? take_number(post_date, true) : std::nullopt;
+  if (!day) return "";
+  const Date posted{*year, *month, *day};
+  if (!is_calendar_date(posted)) return "";
+  return format_date(days_after(posted, invitation_days));
+}
+
+CsvRecord index_row(const Detection& detection, const std::string& earlier) {
+  return {format_date_time(detection.found),
+          detection.file,
+          detection.invitation,
+          detection.thread,
+          detection.post_date,
+          latest_expiry(detection.post_date),
+          detection.picture,
+          earlier};
+}
+
+CodeIndex::CodeIndex(fs::path work_dir, std::string run_date, Warn warn)
+    : work_dir_(std::move(work_dir)), run_date_(std::move(run_date)), warn_(std::move(warn)) {}
+
+void CodeIndex::add(const Detection& detection) {
+  if (!earlier_days_) read_earlier_days();
+  const fs::path folder = archive_folder(work_dir_, run_date_);
+  try {
+    std::vector<CsvRecord> table = read_index(folder / index_name);
+    const CsvRecord& header = table.front();
+    const std::size_t invitations = *find_column(header, index_columns[invitation_column]);
+    const CsvRecord ours =
+        index_row(detection, earlier_finding(table, invitations, detection.invitation));
+    CsvRecord row(header.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+      row[*find_column(header, index_columns[i])] = ours[i];
+    }
+    table.push_back(std::move(row));
+    NoInterrupts no_interrupts;
+    store_copy(folder, index_name, csv_text(table), no_interrupts);
+  } catch (const std::exception& error) {
+    warn_(error.what());
+  }
+}
+
+void CodeIndex::read_earlier_days() {
+  earlier_days_.emplace();
+  const fs::path archive_root = archive_folder(work_dir_, run_date_).parent_path();
+  std::vector<std::string> days;
+  try {
+    std::error_code error;
+    for (fs::directory_iterator it(archive_root, error), end; !error && it != end;
+         it.increment(error)) {
+      const std::string name = it->path().filename().string();
+      std::error_code ignored;  // a folder that cannot be looked at is passed over
+      if (is_run_date(name) && name < run_date_ && it->is_directory(ignored)) days.push_back(name);
+    }
+    if (error && error != std::errc::no_such_file_or_directory) {
+      throw Failure("无法读取文件夹 " + shown(archive_root) + "（" + error.message() + "）");
+    }
+  } catch (const std::exception& error) {
+    warn_(error.what());
+  }
+  std::sort(days.begin(), days.end());
+  for (const std::string& day : days) {
+    try {
+      const std::vector<CsvRecord> table = read_index(archive_folder(work_dir_, day) / index_name);
+      const std::size_t column = *find_column(table.front(), index_columns[invitation_column]);
+      for (std::size_t row = 1; row < table.size(); ++row) {
+        earlier_days_->emplace(table[row][column], day);  // the first row of a text stays
+      }
+    } catch (const std::exception& error) {
+      warn_(error.what());
+    }
+  }
+}
+
+std::string CodeIndex::earlier_finding(const std::vector<CsvRecord>& today, std::size_t invitations,
+                                       const std::string& invitation) const {
+  const auto earlier = earlier_days_->find(invitation);
+  if (earlier != earlier_days_->end()) return earlier->second;
+  for (std::size_t row = 1; row < today.size(); ++row) {
+    if (today[row][invitations] == invitation) return run_date_;
+  }
+  return "";
+}
+
+}  // namespace tieba

@@ -1,15 +1,18 @@
-// The second reading with ZXing-cpp: what it costs on pictures without any
-// code, on top of ZBar's scan of the same decoded raster, and how many of a
-// set of turned, skewed, blurred invitation codes each reader and the pair
-// find.
+// The further readings after ZBar's: how many of a set of hard invitation
+// pictures each added reading finds, and what the whole screening (decode,
+// ZBar, further readings) costs on photo-like pictures without any code,
+// side by side with decode and ZBar alone; and the work of the further
+// readings on large rasters.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <time.h>
 
-#include <chrono>
-#include <random>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "screen/decode.h"
+#include "screen/finder.h"
 #include "screen/invitation.h"
 #include "screen/scan.h"
 #include "screen/second_scan.h"
@@ -21,101 +24,123 @@ namespace {
 constexpr int set_size = 100;
 constexpr int distorted_size = 200;
 
-// Photographs and screenshots without a code, 580 pixels wide, decoded once.
-const std::vector<GreyImage>& pictures_without_code() {
-  static const std::vector<GreyImage> set = [] {
-    std::vector<GreyImage> pictures;
-    for (int i = 0; i < set_size; ++i) {
-      const testing::PhotoLook look{
-          .seed = 5000u + i, .blur = (i % 3) * 0.5, .shade = (i % 4) * 0.15};
-      pictures.push_back(
-          decode_grey(testing::encode_jpeg(testing::photo_with_codes({}, look), 50 + i % 26)));
-    }
-    return pictures;
+struct Screening {
+  const char* name;
+  bool zbar_only;
+  FurtherReadings further;
+};
+
+const std::vector<Sharpening> issue_trio{{&gaussian_1, 3}, {&gaussian_1, 5}, {&gaussian_2_2, 1}};
+
+// Each stage of the screening, one reading added at a time; the last two
+// show what the gate and the choice of sharpened copies are worth.
+const std::vector<Screening> screenings{
+    {"zbar", true, {}},
+    {"pair", false, {.sharpenings = {}, .cutouts = false}},
+    {"sharp_ungated", false, {.cutouts = false, .gate_sharpened = false}},
+    {"sharp_gated", false, {.cutouts = false}},
+    {"cutouts", false, {}},
+    {"all_ungated", false, {.gate_sharpened = false}},
+    {"trio_cutouts", false, {.sharpenings = issue_trio}},
+};
+constexpr std::size_t whole = 4;  // the screening the program does
+
+std::vector<std::string> screen(const GreyImage& picture, const Screening& screening) {
+  return screening.zbar_only ? invitations(scan_symbols(picture))
+                             : invitations_in(picture, screening.further);
+}
+
+const std::vector<std::string>& bodies_without_code() {
+  static const std::vector<std::string> set = [] {
+    std::vector<std::string> bodies;
+    for (int i = 0; i < set_size; ++i) bodies.push_back(testing::photo_without_code(i));
+    return bodies;
   }();
   return set;
 }
 
-// One invitation code as people photograph it: anywhere in the picture,
-// turned, skewed, squashed, blurred, in poor light, as JPEG of quality 50–75.
-std::string distorted_invitation(unsigned seed) {
-  std::mt19937 random(seed);
-  auto between = [&](double low, double high) {
-    return std::uniform_real_distribution<double>(low, high)(random);
-  };
-  static const char group_chars[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string data = "https://weixin.qq.com/g/";
-  for (int n = 12 + random() % 16; n > 0; --n) data += group_chars[random() % 64];
-  testing::PlacedCode code{.data = data,
-                           .side = between(0.2, 0.7),
-                           .angle = between(-180, 180),
-                           .shear = between(-0.3, 0.3),
-                           .squash = between(0.65, 1)};
-  const double reach_x = code.side * 0.75, reach_y = reach_x * 580 / 776;
-  code.centre_x = between(std::min(0.5, reach_x), std::max(0.5, 1 - reach_x));
-  code.centre_y = between(std::min(0.5, reach_y), std::max(0.5, 1 - reach_y));
-  const testing::PhotoLook look{.seed = seed + 1000,
-                                .blur = between(0, 2.6),
-                                .contrast = between(0.3, 1),
-                                .shade = between(0, 0.6)};
-  return testing::encode_jpeg(testing::photo_with_codes({code}, look), 50 + random() % 26);
+double thread_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec * 1e-9;
 }
 
-void BM_NoCodeScreening(benchmark::State& state) {
-  const bool second_pass = state.range(0) == 1;
-  const std::vector<GreyImage>& pictures = pictures_without_code();
+// Every stage on each picture in turn, so that other load on the machine
+// weighs on all alike. "ratio" is the whole screening over decode and ZBar.
+void BM_NoCodeCost(benchmark::State& state) {
+  std::vector<double> seconds(screenings.size());
   for (auto _ : state) {
-    for (const GreyImage& picture : pictures) {
-      const auto found = second_pass ? invitations_in(picture) : invitations(scan_symbols(picture));
-      if (!found.empty()) state.SkipWithError("a picture without a code has an invitation");
-    }
-  }
-  state.SetLabel(second_pass ? "ZBar, then ZXing-cpp" : "ZBar only");
-  state.counters["per_picture"] = benchmark::Counter(
-      set_size, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_NoCodeScreening)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// Both, picture by picture, so that other load on the machine weighs on
-// either side alike.
-void BM_SecondPassOverhead(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  Clock::duration zbar{}, second{};
-  for (auto _ : state) {
-    for (const GreyImage& picture : pictures_without_code()) {
-      const auto start = Clock::now();
-      benchmark::DoNotOptimize(scan_symbols(picture));
-      const auto middle = Clock::now();
-      benchmark::DoNotOptimize(read_qr_codes(picture));
-      zbar += middle - start;
-      second += Clock::now() - middle;
+    for (const std::string& body : bodies_without_code()) {
+      for (std::size_t s = 0; s < screenings.size(); ++s) {
+        const double start = thread_seconds();
+        const auto found = screen(decode_grey(body), screenings[s]);
+        seconds[s] += thread_seconds() - start;
+        if (!found.empty()) state.SkipWithError("a picture without a code has an invitation");
+      }
     }
   }
   const double pictures = double(state.iterations()) * set_size;
-  state.counters["zbar_ms"] = std::chrono::duration<double, std::milli>(zbar).count() / pictures;
-  state.counters["zxing_ms"] = std::chrono::duration<double, std::milli>(second).count() / pictures;
-  state.counters["overhead_pct"] = 100.0 * second.count() / zbar.count();
+  for (std::size_t s = 0; s < screenings.size(); ++s) {
+    state.counters[std::string(screenings[s].name) + "_ms"] = 1000 * seconds[s] / pictures;
+  }
+  state.counters["ratio_pct"] = 100 * seconds[whole] / seconds[0];
 }
-BENCHMARK(BM_SecondPassOverhead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoCodeCost)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_DistortedInvitationsFound(benchmark::State& state) {
-  int zbar = 0, zxing = 0, pair = 0;
+  std::vector<int> found(screenings.size());
   for (auto _ : state) {
     for (unsigned seed = 0; seed < distorted_size; ++seed) {
-      const GreyImage picture = decode_grey(distorted_invitation(seed));
-      zbar += !invitations(scan_symbols(picture)).empty();
-      zxing += !invitations(read_qr_codes(picture)).empty();
-      pair += !invitations_in(picture).empty();
+      const testing::HardPicture hard = testing::hard_invitation(seed);
+      const GreyImage picture = decode_grey(hard.jpeg);
+      for (std::size_t s = 0; s < screenings.size(); ++s) {
+        const auto codes = screen(picture, screenings[s]);
+        found[s] += codes.size() == 1 && codes[0] == hard.data;
+      }
     }
   }
-  const double total = double(state.iterations()) * distorted_size / 100;
   state.counters["pictures"] = distorted_size;
-  state.counters["zbar_pct"] = zbar / total;
-  state.counters["zxing_pct"] = zxing / total;
-  state.counters["pair_pct"] = pair / total;
+  for (std::size_t s = 0; s < screenings.size(); ++s) {
+    state.counters[screenings[s].name] = found[s] / double(state.iterations());
+  }
 }
 BENCHMARK(BM_DistortedInvitationsFound)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The parts that every picture without a code pays for once ZXing-cpp has
+// read nothing: a sharpened copy of a 580 × 776 raster, and the finder search.
+void BM_SharpenedCopy580(benchmark::State& state) {
+  const GreyImage picture = decode_grey(bodies_without_code()[0]);
+  const Sharpening how{state.range(0) == 1 ? &gaussian_1 : &gaussian_2_2, 3};
+  for (auto _ : state) benchmark::DoNotOptimize(sharpened(picture, how));
+}
+BENCHMARK(BM_SharpenedCopy580)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_FinderSearch580(benchmark::State& state) {
+  const GreyImage picture = decode_grey(bodies_without_code()[0]);
+  for (auto _ : state) benchmark::DoNotOptimize(finder_patterns(picture));
+}
+BENCHMARK(BM_FinderSearch580)->Unit(benchmark::kMicrosecond);
+
+// A large photo-like raster without a code: what the further readings cost
+// beyond ZBar and ZXing-cpp's first reading, in CPU and in peak memory.
+void BM_FurtherReadingsOnLargeRaster(benchmark::State& state) {
+  const int side = int(state.range(0));
+  testing::PhotoLook look{.width = side, .height = side, .seed = 77};
+  const GreyImage picture = decode_grey(testing::encode_jpeg(testing::photo_with_codes({}, look)));
+  double pair = 0, whole = 0;
+  for (auto _ : state) {
+    const double start = thread_seconds();
+    benchmark::DoNotOptimize(screen(picture, screenings[1]));
+    const double middle = thread_seconds();
+    benchmark::DoNotOptimize(screen(picture, screenings[5]));
+    pair += middle - start;
+    whole += thread_seconds() - middle;
+  }
+  state.counters["pair_ms"] = 1000 * pair / state.iterations();
+  state.counters["further_ms"] = 1000 * (whole - pair) / state.iterations();
+}
+BENCHMARK(BM_FurtherReadingsOnLargeRaster)->Arg(2000)->Arg(4000)->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tieba

@@ -11,10 +11,10 @@ namespace tieba {
 
 namespace {
 
-constexpr int block = 8;           // pixels a side of one threshold block
-constexpr int reach = 2;           // blocks on each side whose means set the threshold
-constexpr int min_contrast = 20;   // darkest to lightest grey in a neighbourhood with edges
-constexpr int row_step = 2;        // rows searched: a pattern's core is at least 3 pixels high
+constexpr int block = 8;          // pixels a side of one threshold block
+constexpr int reach = 2;          // blocks on each side whose means set the threshold
+constexpr int min_contrast = 20;  // darkest to lightest grey in a neighbourhood with edges
+constexpr int row_step = 2;       // rows searched: a pattern's core is at least 3 pixels high
 constexpr int min_hits = 2;
 
 // Which pixels of the raster are dark: those below the threshold of their
@@ -25,7 +25,8 @@ class Binary {
   int width() const { return width_; }
   int height() const { return height_; }
   bool dark(int x, int y) const {
-    return pixels_[std::size_t(y) * width_ + x] < threshold_[std::size_t(y / block) * across_ + x / block];
+    return pixels_[std::size_t(y) * width_ + x] <
+           threshold_[std::size_t(y / block) * across_ + x / block];
   }
   // Row y as bytes, 1 for dark.
   void row(int y, std::vector<std::uint8_t>& out) const;
@@ -118,7 +119,8 @@ Binary::Binary(const GreyImage& image)
         lo = std::min<int>(lo, low[at]);
         hi = std::max<int>(hi, high[at]);
       }
-      threshold_[std::size_t(by) * across_ + bx] = std::uint8_t(hi - lo < min_contrast ? 0 : sum / n);
+      threshold_[std::size_t(by) * across_ + bx] =
+          std::uint8_t(hi - lo < min_contrast ? 0 : sum / n);
     }
   }
 }
@@ -156,8 +158,7 @@ bool cross(const Binary& binary, int x, int y, int dx, int dy, int limit, Crossi
   const int core_on = binary.run(x, y, dx, dy, true, limit);
   const int core_back = binary.run(x, y, -dx, -dy, true, limit);
   const int light_on = binary.run(x + core_on * dx, y + core_on * dy, dx, dy, false, limit);
-  const int light_back =
-      binary.run(x - core_back * dx, y - core_back * dy, -dx, -dy, false, limit);
+  const int light_back = binary.run(x - core_back * dx, y - core_back * dy, -dx, -dy, false, limit);
   const int on = core_on + light_on, back = core_back + light_back;
   const int dark_on = binary.run(x + on * dx, y + on * dy, dx, dy, true, limit);
   const int dark_back = binary.run(x - back * dx, y - back * dy, -dx, -dy, true, limit);
@@ -286,12 +287,11 @@ Box group_box(const std::vector<FinderPattern>& group) {
   const FinderPattern& first = group[0];
   Box box{first.x, first.y, first.x, first.y};
   for (const FinderPattern& p : group) box.add(p.x, p.y);
-  const float module = std::accumulate(group.begin(), group.end(), 0.0f,
-                                       [](float sum, const FinderPattern& p) {
-                                         return sum + p.module;
-                                       }) /
-                       group.size();
-  float margin = 7.5f * module;  // half a finder and the quiet zone
+  const float module =
+      std::accumulate(group.begin(), group.end(), 0.0f,
+                      [](float sum, const FinderPattern& p) { return sum + p.module; }) /
+      group.size();
+  float margin = 7.5f * module;                 // half a finder and the quiet zone
   if (group.size() == 1) margin = 37 * module;  // a version-4 code, any way round
   // The third corner lies to either side of two adjacent ones.
   if (group.size() == 2) margin += distance(first, group[1]);
@@ -299,7 +299,8 @@ Box group_box(const std::vector<FinderPattern>& group) {
     auto d2 = [](const FinderPattern& a, const FinderPattern& b) {
       return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
     };
-    const float ab = d2(group[0], group[1]), bc = d2(group[1], group[2]), ca = d2(group[2], group[0]);
+    const float ab = d2(group[0], group[1]), bc = d2(group[1], group[2]),
+                ca = d2(group[2], group[0]);
     const int corner = ab >= bc && ab >= ca ? 2 : bc >= ca ? 0 : 1;
     const FinderPattern& c = group[corner];
     const FinderPattern& p = group[(corner + 1) % 3];

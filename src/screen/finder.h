@@ -13,7 +13,7 @@
 namespace tieba {
 
 struct FinderPattern {
-  float x = 0;       // centre, in pixels
+  float x = 0;  // centre, in pixels
   float y = 0;
   float module = 0;  // side of one module, in pixels
   int hits = 0;      // rows of the raster that crossed it

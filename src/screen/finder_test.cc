@@ -43,17 +43,20 @@ TEST(FinderPatternsTest, FindsTheThreeOfAnUprightCodeAndNothingElse) {
         {{.data = data, .side = side, .avatar = false}}, {.blur = blur, .contrast = contrast}));
     ASSERT_EQ(found.size(), 3u);
     for (const Point& centre : expected) {
-      EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const FinderPattern& p) {
-        return std::abs(p.x - centre.x) < module && std::abs(p.y - centre.y) < module &&
-               std::abs(p.module - module) < 0.25 * module && p.hits >= 2;
-      })) << "no pattern at " << centre.x << "," << centre.y;
+      EXPECT_TRUE(std::any_of(found.begin(), found.end(),
+                              [&](const FinderPattern& p) {
+                                return std::abs(p.x - centre.x) < module &&
+                                       std::abs(p.y - centre.y) < module &&
+                                       std::abs(p.module - module) < 0.25 * module && p.hits >= 2;
+                              }))
+          << "no pattern at " << centre.x << "," << centre.y;
     }
   }
 }
 
 TEST(FinderPatternsTest, FindsThemTurnedAndSkewed) {
-  const std::vector<FinderPattern> found = finder_patterns(
-      picture({{.data = data, .side = 0.5, .angle = 30, .shear = 0.2, .tilt_x = 0.08}}, {.blur = 0.7}));
+  const std::vector<FinderPattern> found = finder_patterns(picture(
+      {{.data = data, .side = 0.5, .angle = 30, .shear = 0.2, .tilt_x = 0.08}}, {.blur = 0.7}));
   EXPECT_EQ(found.size(), 3u);
 }
 
@@ -62,7 +65,8 @@ TEST(FinderPatternsTest, NoneInNoiseOrFlatGreyOrTinyRasters) {
   GreyImage noise{300, 200, std::vector<std::uint8_t>(300 * 200)};
   for (std::uint8_t& p : noise.pixels) p = std::uint8_t(random() % 256);
   EXPECT_THAT(finder_patterns(noise), IsEmpty());
-  EXPECT_THAT(finder_patterns(GreyImage{64, 64, std::vector<std::uint8_t>(64 * 64, 90)}), IsEmpty());
+  EXPECT_THAT(finder_patterns(GreyImage{64, 64, std::vector<std::uint8_t>(64 * 64, 90)}),
+              IsEmpty());
   EXPECT_THAT(finder_patterns(GreyImage{3, 2, std::vector<std::uint8_t>(6, 0)}), IsEmpty());
   EXPECT_THAT(finder_patterns(GreyImage{}), IsEmpty());
 }

@@ -1,6 +1,7 @@
 #include "screen/second_scan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 
 // Before 2.0, Result::text() gives UTF-8 only when this is defined.
@@ -36,9 +37,8 @@ struct Centre {
   int y = 0;
 };
 
-// Reads QR codes in the raster, and remembers where, scaled by `scale`.
-std::vector<std::string> read_noting(const GreyImage& image, int scale, Region offset,
-                                     std::vector<Centre>& seen) {
+// Reads QR codes in the raster, and notes their centres scaled by `scale`.
+std::vector<std::string> read_noting(const GreyImage& image, int scale, std::vector<Centre>& seen) {
   if (image.pixels.empty()) return {};
   static const ZXing::DecodeHints hints = qr_hints();
   const ZXing::ImageView view(image.pixels.data(), image.width, image.height,
@@ -52,7 +52,7 @@ std::vector<std::string> read_noting(const GreyImage& image, int scale, Region o
       centre.x += corner.x;
       centre.y += corner.y;
     }
-    seen.push_back({offset.x + centre.x * scale / 4, offset.y + centre.y * scale / 4});
+    seen.push_back({centre.x * scale / 4, centre.y * scale / 4});
   }
   return texts;
 }
@@ -71,11 +71,11 @@ class Further {
   Further(const GreyImage& image, const FurtherReadings& choice)
       : image_(image), choice_(choice), factor_(shrink_factor(image, further_pixels)) {}
 
-  std::vector<std::string> zxing() { return read_noting(image_, 1, {}, seen_); }
+  std::vector<std::string> zxing() { return read_noting(image_, 1, seen_); }
 
   std::vector<std::string> sharpened(const Sharpening& how) {
     if (choice_.gate_sharpened && patterns().empty()) return {};
-    return read_noting(copy(how), factor_, {}, seen_);
+    return read_noting(copy(how), factor_, seen_);
   }
 
   std::vector<std::string> cutouts() {
@@ -92,13 +92,16 @@ class Further {
  private:
   // Cut from the raster itself, not from the shrunk one. Small cut-outs are
   // enlarged so that modules of two or three pixels become wide enough to
-  // sharpen; large ones are shrunk to cutout_pixels.
+  // sharpen; large ones hold large modules and are only sharpened, shrunk
+  // to what an enlarged small one holds.
   std::vector<std::string> cutout(const Region& region) {
     const GreyImage part = cropped(image_, region);
-    const int shrink = shrink_factor(part, cutout_pixels);
     std::vector<Centre> ignored;
-    if (shrink > 1) return read_noting(tieba::sharpened(shrunk(part, shrink), gate_sharpening), 1, {}, ignored);
-    return read_noting(tieba::sharpened(enlarged_twice(part), cutout_sharpening), 1, {}, ignored);
+    if (std::int64_t{part.width} * part.height <= cutout_pixels) {
+      return read_noting(tieba::sharpened(enlarged_twice(part), cutout_sharpening), 1, ignored);
+    }
+    const GreyImage smaller = shrunk(part, shrink_factor(part, 4 * cutout_pixels));
+    return read_noting(tieba::sharpened(smaller, gate_sharpening), 1, ignored);
   }
 
   const GreyImage& working() {
@@ -136,7 +139,7 @@ class Further {
 
 std::vector<std::string> read_qr_codes(const GreyImage& image) {
   std::vector<Centre> ignored;
-  return read_noting(image, 1, {}, ignored);
+  return read_noting(image, 1, ignored);
 }
 
 std::vector<std::string> invitations_in(const GreyImage& image, const FurtherReadings& choice) {

@@ -9,9 +9,10 @@
 // - ZXing-cpp on cut-outs around those patterns where no code was read, at
 //   most three, enlarged twice and sharpened.
 // Rasters above further_pixels are shrunk for the search and the sharpened
-// copies, and cut-outs above cutout_pixels are shrunk rather than enlarged,
-// so that the work beyond ZXing-cpp's first reading stays bounded for any
-// raster (second_scan_bench.cc measures it).
+// copies, and a cut-out read holds at most 4 * cutout_pixels, so that the
+// work beyond ZXing-cpp's first reading stays bounded for any raster: on
+// this machine, at most about 0.25 s of CPU and 16 MiB at peak for rasters
+// of 4 to 16 megapixels (second_scan_bench.cc).
 #pragma once
 
 #include <string>
@@ -22,8 +23,8 @@
 
 namespace tieba {
 
-inline constexpr long long further_pixels = 2 << 20;
-inline constexpr long long cutout_pixels = 600 * 600;
+inline constexpr long long further_pixels = 4 << 20;
+inline constexpr long long cutout_pixels = 600 * 600;  // enlarged when at most this
 
 // Mild to strong: module edges blurred by a pixel, then by two or more.
 inline const std::vector<Sharpening> default_sharpenings{

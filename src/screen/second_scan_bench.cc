@@ -4,10 +4,14 @@
 // side by side with decode and ZBar alone; and the work of the further
 // readings on large rasters.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <malloc.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -121,25 +125,68 @@ void BM_FinderSearch580(benchmark::State& state) {
 }
 BENCHMARK(BM_FinderSearch580)->Unit(benchmark::kMicrosecond);
 
-// A large photo-like raster without a code: what the further readings cost
-// beyond ZBar and ZXing-cpp's first reading, in CPU and in peak memory.
+long status_kib(const char* key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key)));
+  }
+  return -1;
+}
+
+// How far the resident size of a child process rises, in kibibytes, while
+// it screens the raster: the heap left free by making the picture goes back
+// to the system first, and the peak starts again from there.
+long child_rise_kib(const GreyImage& picture, const Screening& screening) {
+  int channel[2];
+  if (pipe(channel) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long start = status_kib("VmRSS:");
+    benchmark::DoNotOptimize(screen(picture, screening));
+    const long peak = status_kib("VmHWM:") - start;
+    _exit(write(channel[1], &peak, sizeof peak) == sizeof peak ? 0 : 1);
+  }
+  close(channel[1]);
+  long peak = -1;
+  if (read(channel[0], &peak, sizeof peak) != sizeof peak) peak = -1;
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return peak;
+}
+
+// A large photo-like raster without a code: what the further readings,
+// with the sharpened copies ungated, cost beyond ZBar and ZXing-cpp's first
+// reading, in CPU and in peak memory.
 void BM_FurtherReadingsOnLargeRaster(benchmark::State& state) {
   const int side = int(state.range(0));
   testing::PhotoLook look{.width = side, .height = side, .seed = 77};
   const GreyImage picture = decode_grey(testing::encode_jpeg(testing::photo_with_codes({}, look)));
-  double pair = 0, whole = 0;
+  const Screening& pair = screenings[1];
+  const Screening& ungated = screenings[5];
+  double pair_seconds = 0, whole_seconds = 0;
   for (auto _ : state) {
     const double start = thread_seconds();
-    benchmark::DoNotOptimize(screen(picture, screenings[1]));
+    benchmark::DoNotOptimize(screen(picture, pair));
     const double middle = thread_seconds();
-    benchmark::DoNotOptimize(screen(picture, screenings[5]));
-    pair += middle - start;
-    whole += thread_seconds() - middle;
+    benchmark::DoNotOptimize(screen(picture, ungated));
+    pair_seconds += middle - start;
+    whole_seconds += thread_seconds() - middle;
   }
-  state.counters["pair_ms"] = 1000 * pair / state.iterations();
-  state.counters["further_ms"] = 1000 * (whole - pair) / state.iterations();
+  state.counters["pair_ms"] = 1000 * pair_seconds / state.iterations();
+  state.counters["further_ms"] = 1000 * (whole_seconds - pair_seconds) / state.iterations();
+  const long pair_kib = child_rise_kib(picture, pair), whole_kib = child_rise_kib(picture, ungated);
+  if (pair_kib < 0 || whole_kib < 0) state.SkipWithError("screening in a child failed");
+  state.counters["pair_MiB"] = pair_kib / 1024.0;
+  state.counters["further_MiB"] = (whole_kib - pair_kib) / 1024.0;
 }
-BENCHMARK(BM_FurtherReadingsOnLargeRaster)->Arg(2000)->Arg(4000)->Iterations(2)
+BENCHMARK(BM_FurtherReadingsOnLargeRaster)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

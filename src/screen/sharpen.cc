@@ -70,7 +70,8 @@ void for_each_blurred_row(const GreyImage& image, const BlurKernel& kernel, Take
     std::fill(line.begin(), line.begin() + radius, column_blur[0]);
     std::fill(line.end() - radius, line.end(), column_blur[width - 1]);
     std::fill(sums.begin(), sums.end(), 0);
-    for (int k = 0; k < taps; ++k) add_weighted(sums.data(), line.data() + k, kernel.weights[k], width);
+    for (int k = 0; k < taps; ++k)
+      add_weighted(sums.data(), line.data() + k, kernel.weights[k], width);
     rounded_256ths(blurred.data(), sums.data(), width);
     take_row(y, blurred.data());
   }

@@ -197,9 +197,10 @@ void draw_code(Picture& picture, const PlacedCode& placed, const PhotoLook& look
   const double vx = -sin_a / (q * module), vy = cos_a / (q * module);
   const double cx = placed.centre_x * look.width, cy = placed.centre_y * look.height;
   const double centre = face.width() / 2.0, step = std::abs(ux) + std::abs(uy);
-  const double widening = 1 / std::max(0.3, 1 - 1.5 * (std::abs(placed.tilt_x) + std::abs(placed.tilt_y)));
-  const double reach = module * (face.width() + 8) * (0.75 + std::abs(placed.shear)) *
-                       std::max(1.0, q) * widening;
+  const double widening =
+      1 / std::max(0.3, 1 - 1.5 * (std::abs(placed.tilt_x) + std::abs(placed.tilt_y)));
+  const double reach =
+      module * (face.width() + 8) * (0.75 + std::abs(placed.shear)) * std::max(1.0, q) * widening;
   auto flat = [&](double X, double Y) { return 1 - gx * X - gy * Y; };
   auto u_of = [&](double X, double Y, double w) { return (ux * X + uy * Y) / w + centre; };
   auto v_of = [&](double X, double Y, double w) { return (vx * X + vy * Y) / w + centre; };
@@ -328,10 +329,8 @@ HardPicture hard_invitation(unsigned seed) {
   const double reach_x = code.side * 0.75 * widening, reach_y = reach_x * 580 / 776;
   code.centre_x = draw(std::min(0.5, reach_x), std::max(0.5, 1 - reach_x));
   code.centre_y = draw(std::min(0.5, reach_y), std::max(0.5, 1 - reach_y));
-  const PhotoLook look{.seed = seed + 1000,
-                       .blur = draw(0, 2.6),
-                       .contrast = draw(0.3, 1),
-                       .shade = draw(0, 0.6)};
+  const PhotoLook look{
+      .seed = seed + 1000, .blur = draw(0, 2.6), .contrast = draw(0.3, 1), .shade = draw(0, 0.6)};
   const int quality = 40 + int(random() % 36);
   return {data, encode_jpeg(photo_with_codes({code}, look), quality)};
 }

@@ -18,10 +18,10 @@ struct PlacedCode {
   std::string data;
   double centre_x = 0.5;
   double centre_y = 0.5;
-  double side = 0.6;   // of the width
-  double angle = 0;    // degrees, clockwise
-  double shear = 0;    // horizontal shift per unit of height, before turning
-  double squash = 1;   // height over width, before turning
+  double side = 0.6;  // of the width
+  double angle = 0;   // degrees, clockwise
+  double shear = 0;   // horizontal shift per unit of height, before turning
+  double squash = 1;  // height over width, before turning
   // Perspective: the code's right (bottom) edge looks this share smaller,
   // and its left (top) edge this share larger, than its middle.
   double tilt_x = 0;

@@ -91,10 +91,13 @@ void BM_NoCodeCost(benchmark::State& state) {
 }
 BENCHMARK(BM_NoCodeCost)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The set is seeds 0 to 199; the readings were tuned on it, so seeds from
+// 200 on show what they find on pictures they were not tuned on.
 void BM_DistortedInvitationsFound(benchmark::State& state) {
+  const unsigned first = unsigned(state.range(0));
   std::vector<int> found(screenings.size());
   for (auto _ : state) {
-    for (unsigned seed = 0; seed < distorted_size; ++seed) {
+    for (unsigned seed = first; seed < first + distorted_size; ++seed) {
       const testing::HardPicture hard = testing::hard_invitation(seed);
       const GreyImage picture = decode_grey(hard.jpeg);
       for (std::size_t s = 0; s < screenings.size(); ++s) {
@@ -108,7 +111,12 @@ void BM_DistortedInvitationsFound(benchmark::State& state) {
     state.counters[screenings[s].name] = found[s] / double(state.iterations());
   }
 }
-BENCHMARK(BM_DistortedInvitationsFound)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistortedInvitationsFound)
+    ->Arg(0)
+    ->Arg(200)
+    ->Arg(400)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The parts that every picture without a code pays for once ZXing-cpp has
 // read nothing: a sharpened copy of a 580 × 776 raster, and the finder search.

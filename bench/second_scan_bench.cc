@@ -1,14 +1,22 @@
-// The second reading with ZXing-cpp: what it costs on pictures without any
-// code, on top of ZBar's scan of the same decoded raster, and how many of a
-// set of turned, skewed, blurred invitation codes each reader and the pair
-// find.
+// The further readings after ZBar's: how many of a set of hard invitation
+// pictures each added reading finds, and what the whole screening (decode,
+// ZBar, further readings) costs on photo-like pictures without any code,
+// side by side with decode and ZBar alone; and the work of the further
+// readings on large rasters.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
-#include <chrono>
+#include <array>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "screen/decode.h"
+#include "screen/finder.h"
 #include "screen/invitation.h"
 #include "screen/scan.h"
 #include "screen/second_scan.h"
@@ -19,75 +27,174 @@ namespace {
 
 constexpr int set_size = 100;
 
-// Photographs and screenshots without a code, 580 pixels wide, decoded once.
-const std::vector<GreyImage>& pictures_without_code() {
-  static const std::vector<GreyImage> set = [] {
-    std::vector<GreyImage> pictures;
-    for (int i = 0; i < set_size; ++i) {
-      const testing::PhotoLook look{
-          .seed = 5000u + i, .blur = (i % 3) * 0.5, .shade = (i % 4) * 0.15};
-      pictures.push_back(
-          decode_grey(testing::encode_jpeg(testing::photo_with_codes({}, look), 50 + i % 26)));
-    }
-    return pictures;
+struct Screening {
+  const char* name;
+  bool zbar_only;
+  FurtherReadings further;
+};
+
+const std::vector<Sharpening> issue_trio{{&gaussian_1, 3}, {&gaussian_1, 5}, {&gaussian_2_2, 1}};
+
+// Each stage of the screening, one reading added at a time; the last two
+// show what the gate and the choice of sharpened copies are worth.
+const std::vector<Screening> screenings{
+    {"zbar", true, {}},
+    {"pair", false, {.sharpenings = {}, .cutouts = false}},
+    {"sharp_ungated", false, {.cutouts = false, .gate_sharpened = false}},
+    {"sharp_gated", false, {.cutouts = false}},
+    {"cutouts", false, {}},
+    {"all_ungated", false, {.gate_sharpened = false}},
+    {"trio_cutouts", false, {.sharpenings = issue_trio}},
+};
+constexpr std::size_t whole = 4;  // the screening the program does
+
+std::vector<std::string> screen(const GreyImage& picture, const Screening& screening) {
+  return screening.zbar_only ? invitations(scan_symbols(picture))
+                             : invitations_in(picture, screening.further);
+}
+
+const std::vector<std::string>& bodies_without_code() {
+  static const std::vector<std::string> set = [] {
+    std::vector<std::string> bodies;
+    for (int i = 0; i < set_size; ++i) bodies.push_back(testing::photo_without_code(i));
+    return bodies;
   }();
   return set;
 }
 
-void BM_NoCodeScreening(benchmark::State& state) {
-  const bool second_pass = state.range(0) == 1;
-  const std::vector<GreyImage>& pictures = pictures_without_code();
-  for (auto _ : state) {
-    for (const GreyImage& picture : pictures) {
-      const auto found = second_pass ? invitations_in(picture) : invitations(scan_symbols(picture));
-      if (!found.empty()) state.SkipWithError("a picture without a code has an invitation");
-    }
-  }
-  state.SetLabel(second_pass ? "ZBar, then ZXing-cpp" : "ZBar only");
-  state.counters["per_picture"] = benchmark::Counter(
-      set_size, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+double thread_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec * 1e-9;
 }
-BENCHMARK(BM_NoCodeScreening)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Both, picture by picture, so that other load on the machine weighs on
-// either side alike.
-void BM_SecondPassOverhead(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  Clock::duration zbar{}, second{};
+// Every stage on each picture in turn, so that other load on the machine
+// weighs on all alike. "ratio" is the whole screening over decode and ZBar.
+void BM_NoCodeCost(benchmark::State& state) {
+  std::vector<double> seconds(screenings.size());
   for (auto _ : state) {
-    for (const GreyImage& picture : pictures_without_code()) {
-      const auto start = Clock::now();
-      benchmark::DoNotOptimize(scan_symbols(picture));
-      const auto middle = Clock::now();
-      benchmark::DoNotOptimize(read_qr_codes(picture));
-      zbar += middle - start;
-      second += Clock::now() - middle;
+    for (const std::string& body : bodies_without_code()) {
+      for (std::size_t s = 0; s < screenings.size(); ++s) {
+        const double start = thread_seconds();
+        const auto found = screen(decode_grey(body), screenings[s]);
+        seconds[s] += thread_seconds() - start;
+        if (!found.empty()) state.SkipWithError("a picture without a code has an invitation");
+      }
     }
   }
   const double pictures = double(state.iterations()) * set_size;
-  state.counters["zbar_ms"] = std::chrono::duration<double, std::milli>(zbar).count() / pictures;
-  state.counters["zxing_ms"] = std::chrono::duration<double, std::milli>(second).count() / pictures;
-  state.counters["overhead_pct"] = 100.0 * second.count() / zbar.count();
+  for (std::size_t s = 0; s < screenings.size(); ++s) {
+    state.counters[std::string(screenings[s].name) + "_ms"] = 1000 * seconds[s] / pictures;
+  }
+  state.counters["ratio_pct"] = 100 * seconds[whole] / seconds[0];
 }
-BENCHMARK(BM_SecondPassOverhead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoCodeCost)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The set is seeds 0 to 199; the readings were tuned on it, so seeds from
+// 200 on show what they find on pictures they were not tuned on.
 void BM_DistortedInvitationsFound(benchmark::State& state) {
-  int zbar = 0, zxing = 0, pair = 0;
+  const unsigned first = unsigned(state.range(0));
+  std::vector<int> found(screenings.size());
   for (auto _ : state) {
-    for (unsigned seed = 0; seed < testing::distorted_set_size; ++seed) {
-      const GreyImage picture = decode_grey(testing::distorted_invitation(seed).jpeg);
-      zbar += !invitations(scan_symbols(picture)).empty();
-      zxing += !invitations(read_qr_codes(picture)).empty();
-      pair += !invitations_in(picture).empty();
+    for (unsigned seed = first; seed < first + testing::distorted_set_size; ++seed) {
+      const testing::HardPicture hard = testing::hard_invitation(seed);
+      const GreyImage picture = decode_grey(hard.jpeg);
+      for (std::size_t s = 0; s < screenings.size(); ++s) {
+        const auto codes = screen(picture, screenings[s]);
+        found[s] += codes.size() == 1 && codes[0] == hard.data;
+      }
     }
   }
-  const double total = double(state.iterations()) * testing::distorted_set_size / 100;
   state.counters["pictures"] = testing::distorted_set_size;
-  state.counters["zbar_pct"] = zbar / total;
-  state.counters["zxing_pct"] = zxing / total;
-  state.counters["pair_pct"] = pair / total;
+  for (std::size_t s = 0; s < screenings.size(); ++s) {
+    state.counters[screenings[s].name] = found[s] / double(state.iterations());
+  }
 }
-BENCHMARK(BM_DistortedInvitationsFound)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistortedInvitationsFound)
+    ->Arg(0)
+    ->Arg(200)
+    ->Arg(400)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The parts that every picture without a code pays for once ZXing-cpp has
+// read nothing: a sharpened copy of a 580 × 776 raster, and the finder search.
+void BM_SharpenedCopy580(benchmark::State& state) {
+  const GreyImage picture = decode_grey(bodies_without_code()[0]);
+  const Sharpening how{state.range(0) == 1 ? &gaussian_1 : &gaussian_2_2, 3};
+  for (auto _ : state) benchmark::DoNotOptimize(sharpened(picture, how));
+}
+BENCHMARK(BM_SharpenedCopy580)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_FinderSearch580(benchmark::State& state) {
+  const GreyImage picture = decode_grey(bodies_without_code()[0]);
+  for (auto _ : state) benchmark::DoNotOptimize(finder_patterns(picture));
+}
+BENCHMARK(BM_FinderSearch580)->Unit(benchmark::kMicrosecond);
+
+long status_kib(const char* key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key)));
+  }
+  return -1;
+}
+
+// How far the resident size of a child process rises, in kibibytes, while
+// it screens the raster: the heap left free by making the picture goes back
+// to the system first, and the peak starts again from there.
+long child_rise_kib(const GreyImage& picture, const Screening& screening) {
+  int channel[2];
+  if (pipe(channel) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long start = status_kib("VmRSS:");
+    benchmark::DoNotOptimize(screen(picture, screening));
+    const long peak = status_kib("VmHWM:") - start;
+    _exit(write(channel[1], &peak, sizeof peak) == sizeof peak ? 0 : 1);
+  }
+  close(channel[1]);
+  long peak = -1;
+  if (read(channel[0], &peak, sizeof peak) != sizeof peak) peak = -1;
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return peak;
+}
+
+// A large photo-like raster without a code: what the further readings,
+// with the sharpened copies ungated, cost beyond ZBar and ZXing-cpp's first
+// reading, in CPU and in peak memory.
+void BM_FurtherReadingsOnLargeRaster(benchmark::State& state) {
+  const int side = int(state.range(0));
+  testing::PhotoLook look{.width = side, .height = side, .seed = 77};
+  const GreyImage picture = decode_grey(testing::encode_jpeg(testing::photo_with_codes({}, look)));
+  const Screening& pair = screenings[1];
+  const Screening& ungated = screenings[5];
+  double pair_seconds = 0, whole_seconds = 0;
+  for (auto _ : state) {
+    const double start = thread_seconds();
+    benchmark::DoNotOptimize(screen(picture, pair));
+    const double middle = thread_seconds();
+    benchmark::DoNotOptimize(screen(picture, ungated));
+    pair_seconds += middle - start;
+    whole_seconds += thread_seconds() - middle;
+  }
+  state.counters["pair_ms"] = 1000 * pair_seconds / state.iterations();
+  state.counters["further_ms"] = 1000 * (whole_seconds - pair_seconds) / state.iterations();
+  const long pair_kib = child_rise_kib(picture, pair), whole_kib = child_rise_kib(picture, ungated);
+  if (pair_kib < 0 || whole_kib < 0) state.SkipWithError("screening in a child failed");
+  state.counters["pair_MiB"] = pair_kib / 1024.0;
+  state.counters["further_MiB"] = (whole_kib - pair_kib) / 1024.0;
+}
+BENCHMARK(BM_FurtherReadingsOnLargeRaster)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tieba

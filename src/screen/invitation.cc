@@ -14,4 +14,12 @@ std::vector<std::string> invitations(const std::vector<std::string>& symbols) {
   return found;
 }
 
+std::vector<std::string> first_invitations(const std::vector<Reading>& readings) {
+  for (const Reading& reading : readings) {
+    std::vector<std::string> found = invitations(reading());
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
 }  // namespace tieba

@@ -29,5 +29,46 @@ TEST(InvitationsTest, DataThatIsNotUtf8IsPassedOverAndTheRestStillCount) {
               ElementsAre("https://weixin.qq.com/g/OK \xE4\xB8\xAD"));
 }
 
+// Readings that note when they are made.
+std::vector<Reading> noted(const std::vector<std::vector<std::string>>& yields,
+                           std::vector<int>& made) {
+  std::vector<Reading> readings;
+  for (std::size_t i = 0; i < yields.size(); ++i) {
+    readings.push_back([&made, &yields, i] {
+      made.push_back(int(i));
+      return yields[i];
+    });
+  }
+  return readings;
+}
+
+TEST(FirstInvitationsTest, TheFirstReadingWithAnInvitationDecidesAndTheRestAreNotMade) {
+  const std::vector<std::vector<std::string>> yields{
+      {"https://example.com/", "https://weixin.qq.com/g/B", "https://weixin.qq.com/g/A"},
+      {"https://weixin.qq.com/g/C"}};
+  std::vector<int> made;
+  EXPECT_THAT(first_invitations(noted(yields, made)),
+              ElementsAre("https://weixin.qq.com/g/B", "https://weixin.qq.com/g/A"));
+  EXPECT_THAT(made, ElementsAre(0));
+}
+
+TEST(FirstInvitationsTest, ReadingsWithoutAnInvitationPassToTheNext) {
+  const std::vector<std::vector<std::string>> yields{{},
+                                                     {"https://example.com/", "no invitation"},
+                                                     {"https://weixin.qq.com/g/D", "x"},
+                                                     {"https://weixin.qq.com/g/E"}};
+  std::vector<int> made;
+  EXPECT_THAT(first_invitations(noted(yields, made)), ElementsAre("https://weixin.qq.com/g/D"));
+  EXPECT_THAT(made, ElementsAre(0, 1, 2));
+}
+
+TEST(FirstInvitationsTest, NoneWhenNoReadingHasOne) {
+  const std::vector<std::vector<std::string>> yields{{"a"}, {}, {"https://weixin.qq.com/"}};
+  std::vector<int> made;
+  EXPECT_THAT(first_invitations(noted(yields, made)), IsEmpty());
+  EXPECT_THAT(made, ElementsAre(0, 1, 2));
+  EXPECT_THAT(first_invitations({}), IsEmpty());
+}
+
 }  // namespace
 }  // namespace tieba

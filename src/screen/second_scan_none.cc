@@ -8,7 +8,7 @@ namespace tieba {
 
 std::vector<std::string> read_qr_codes(const GreyImage&) { return {}; }
 
-std::vector<std::string> invitations_in(const GreyImage& image) {
+std::vector<std::string> invitations_in(const GreyImage& image, const FurtherReadings&) {
   return invitations(scan_symbols(image));
 }
 

@@ -39,7 +39,7 @@ struct Outcome {
 };
 
 Outcome screen(unsigned seed) {
-  testing::DistortedInvitation picture = testing::distorted_invitation(seed);
+  testing::HardPicture picture = testing::hard_invitation(seed);
   const GreyImage image = decode_grey(picture.jpeg);
   return {std::move(picture.data), std::move(picture.jpeg), invitations(scan_symbols(image)),
           invitations_in(image)};

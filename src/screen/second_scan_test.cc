@@ -2,6 +2,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "screen/invitation.h"
 #include "screen/scan.h"
 #include "testing/distorted_pictures.h"
 
@@ -34,6 +35,69 @@ TEST(ReadQrCodesTest, NothingWithoutACode) {
     EXPECT_THAT(read_qr_codes(decode_grey(testing::encode_jpeg(picture))), IsEmpty());
   }
   EXPECT_THAT(read_qr_codes(GreyImage{}), IsEmpty());
+}
+
+const FurtherReadings pair_only{.sharpenings = {}, .cutouts = false};
+const FurtherReadings without_cutouts{.cutouts = false};
+
+TEST(InvitationsInTest, ZBarsInvitationsDecideInZBarsOrder) {
+  const std::string first = "https://weixin.qq.com/g/AAAAAAAA-first";
+  const std::string second = "https://weixin.qq.com/g/BBBBBBBB-second";
+  const std::string turned = "https://weixin.qq.com/g/CCCCCCCC-turned";
+  const GreyImage image = decode_grey(testing::encode_jpeg(testing::photo_with_codes(
+      {{.data = first, .centre_x = 0.3, .centre_y = 0.2, .side = 0.3, .avatar = false},
+       {.data = second, .centre_x = 0.7, .centre_y = 0.2, .side = 0.3, .avatar = false},
+       testing::turned_code(turned, 0.68)})));
+  const std::vector<std::string> zbar = invitations(scan_symbols(image));
+  ASSERT_EQ(zbar.size(), 2u);
+  ASSERT_THAT(invitations(read_qr_codes(image)), ::testing::Contains(turned));
+  EXPECT_EQ(invitations_in(image), zbar);
+  EXPECT_EQ(invitations_in(image, {.zxing = false, .sharpenings = {}, .cutouts = false}), zbar);
+}
+
+TEST(InvitationsInTest, ZBarsOtherCodesLeaveTheChoiceToTheFurtherReadings) {
+  const std::string turned = "https://weixin.qq.com/g/CCCCCCCC-turned";
+  const GreyImage image = decode_grey(testing::encode_jpeg(testing::photo_with_codes(
+      {{.data = "https://example.com/upright", .centre_y = 0.2, .side = 0.3, .avatar = false},
+       testing::turned_code(turned, 0.68)})));
+  ASSERT_THAT(scan_symbols(image), ElementsAre("https://example.com/upright"));
+  EXPECT_THAT(invitations_in(image), ElementsAre(turned));
+  EXPECT_THAT(invitations_in(image, {.zxing = false, .sharpenings = {}, .cutouts = false}),
+              IsEmpty());
+}
+
+// Hard pictures that neither ZBar nor ZXing-cpp read as they are: some
+// yield to a sharpened copy, some only to a cut-out.
+TEST(InvitationsInTest, LaterReadingsOnlyWhereTheEarlierFoundNone) {
+  struct Case {
+    unsigned seed;
+    bool needs_cutout;
+  };
+  for (const Case& c :
+       std::vector<Case>{{6, false}, {7, false}, {11, false}, {3, true}, {32, true}}) {
+    SCOPED_TRACE(c.seed);
+    const testing::HardPicture hard = testing::hard_invitation(c.seed);
+    const GreyImage image = decode_grey(hard.jpeg);
+    ASSERT_THAT(invitations(scan_symbols(image)), IsEmpty());
+    ASSERT_THAT(invitations_in(image, pair_only), IsEmpty());
+    EXPECT_EQ(invitations_in(image, without_cutouts).empty(), c.needs_cutout);
+    EXPECT_THAT(invitations_in(image), ElementsAre(hard.data));
+  }
+}
+
+TEST(InvitationsInTest, NoInvitationInPicturesWithout) {
+  for (unsigned i = 0; i < 100; ++i) {
+    SCOPED_TRACE(i);
+    const GreyImage image = decode_grey(testing::photo_without_code(i));
+    EXPECT_THAT(invitations_in(image), IsEmpty());
+    if (i % 4 == 0) {
+      EXPECT_THAT(invitations_in(image, {.gate_sharpened = false}), IsEmpty());
+    }
+  }
+  const GreyImage other = decode_grey(testing::encode_jpeg(testing::photo_with_codes(
+      {testing::turned_code("https://example.com/g/not-an-invitation")}, {.blur = 1.5})));
+  EXPECT_THAT(invitations_in(other, {.gate_sharpened = false}), IsEmpty());
+  EXPECT_THAT(invitations_in(GreyImage{}), IsEmpty());
 }
 
 }  // namespace

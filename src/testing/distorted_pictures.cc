@@ -16,6 +16,36 @@ namespace {
 
 using Colour = std::array<double, 3>;
 
+// Sines, cosines and exponentials by their series, so that no library's
+// rounding enters the pixels.
+double series_exp(double x) {  // for |x| up to about 10
+  const bool negative = x < 0;
+  if (negative) x = -x;
+  double term = 1, sum = 1;
+  for (int n = 1; n < 60; ++n) sum += term *= x / n;
+  return negative ? 1 / sum : sum;
+}
+
+// Of an angle in degrees.
+void sine_cosine(double degrees, double& sine, double& cosine) {
+  while (degrees > 180) degrees -= 360;
+  while (degrees < -180) degrees += 360;
+  const double x = degrees * std::numbers::pi / 180;
+  double term_s = x, term_c = 1;
+  sine = x, cosine = 1;
+  for (int n = 1; n < 20; ++n) {
+    term_s *= -x * x / ((2 * n) * (2 * n + 1));
+    term_c *= -x * x / ((2 * n - 1) * (2 * n));
+    sine += term_s;
+    cosine += term_c;
+  }
+}
+
+// Uniform in [low, high), from one draw.
+double between(std::mt19937& random, double low, double high) {
+  return low + (high - low) * (random() / 4294967296.0);
+}
+
 struct QrFree {
   void operator()(QRcode* code) const { QRcode_free(code); }
 };
@@ -115,8 +145,9 @@ class CodeFace {
     for (Colour& tile : tiles_) tile = random_colour(random);
   }
   int width() const { return width_; }
-  bool covers(double u, double v) const {
-    return u >= -4 && v >= -4 && u < width_ + 4 && v < width_ + 4;
+  bool covers(double u, double v, double margin = 0) const {
+    const double low = -4 - margin, high = width_ + 4 + margin;
+    return u >= low && v >= low && u < high && v < high;
   }
   Colour colour(double u, double v) const {
     const double half = 0.1 * width_, border = 0.8, c = width_ / 2.0;
@@ -154,31 +185,36 @@ void draw_code(Picture& picture, const PlacedCode& placed, const PhotoLook& look
                std::mt19937& random) {
   const CodeFace face(placed, look, random);
   const double module = placed.side * look.width / (face.width() + 8);
-  const double radians = placed.angle * std::numbers::pi / 180;
-  const double cos_a = std::cos(radians), sin_a = std::sin(radians), q = placed.squash;
-  // Picture offset from the centre → module coordinates: undo the turn,
-  // then the squash and the shear.
+  double sin_a = 0, cos_a = 1;
+  sine_cosine(placed.angle, sin_a, cos_a);
+  const double q = placed.squash;
+  // Picture offset from the centre → module coordinates: undo the
+  // perspective, then the turn, then the squash and the shear.
+  const double half = placed.side * look.width / 2;
+  const double gx = placed.tilt_x / half, gy = placed.tilt_y / half;
   const double ux = (cos_a + placed.shear * sin_a / q) / module;
   const double uy = (sin_a - placed.shear * cos_a / q) / module;
   const double vx = -sin_a / (q * module), vy = cos_a / (q * module);
   const double cx = placed.centre_x * look.width, cy = placed.centre_y * look.height;
-  const double centre = face.width() / 2.0, margin = std::abs(ux) + std::abs(uy) + 1;
+  const double centre = face.width() / 2.0, step = std::abs(ux) + std::abs(uy);
+  const double widening =
+      1 / std::max(0.3, 1 - 1.5 * (std::abs(placed.tilt_x) + std::abs(placed.tilt_y)));
   const double reach =
-      module * (face.width() + 8) * (0.75 + std::abs(placed.shear)) * std::max(1.0, q);
+      module * (face.width() + 8) * (0.75 + std::abs(placed.shear)) * std::max(1.0, q) * widening;
+  auto flat = [&](double X, double Y) { return 1 - gx * X - gy * Y; };
+  auto u_of = [&](double X, double Y, double w) { return (ux * X + uy * Y) / w + centre; };
+  auto v_of = [&](double X, double Y, double w) { return (vx * X + vy * Y) / w + centre; };
   for (int y = std::max(0, int(cy - reach)); y < std::min(look.height, int(cy + reach)); ++y) {
     for (int x = std::max(0, int(cx - reach)); x < std::min(look.width, int(cx + reach)); ++x) {
-      const double X = x + 0.5 - cx, Y = y + 0.5 - cy;
-      const double u0 = ux * X + uy * Y + centre, v0 = vx * X + vy * Y + centre;
-      if (!face.covers(u0, v0) && !face.covers(u0 + margin, v0 + margin) &&
-          !face.covers(u0 - margin, v0 - margin) && !face.covers(u0 + margin, v0 - margin) &&
-          !face.covers(u0 - margin, v0 + margin)) {
-        continue;
-      }
+      const double X = x + 0.5 - cx, Y = y + 0.5 - cy, w = flat(X, Y);
+      if (w < 0.25) continue;
+      const double u0 = u_of(X, Y, w), v0 = v_of(X, Y, w), margin = step / (w * w) + 1;
+      if (!face.covers(u0, v0, margin)) continue;
       const std::uint8_t* old = at(picture, x, y);
       Colour sum{};
       for (int s = 0; s < 9; ++s) {
-        const double dx = (s % 3 - 1) / 3.0, dy = (s / 3 - 1) / 3.0;
-        const double u = u0 + ux * dx + uy * dy, v = v0 + vx * dx + vy * dy;
+        const double sx = X + (s % 3 - 1) / 3.0, sy = Y + (s / 3 - 1) / 3.0, sw = flat(sx, sy);
+        const double u = u_of(sx, sy, sw), v = v_of(sx, sy, sw);
         const Colour sample = face.covers(u, v)
                                   ? face.colour(u, v)
                                   : Colour{double(old[0]), double(old[1]), double(old[2])};
@@ -198,7 +234,7 @@ void blur(Picture& picture, double sigma) {
   std::vector<float> kernel(2 * radius + 1);
   float total = 0;
   for (int i = -radius; i <= radius; ++i) {
-    total += kernel[i + radius] = float(std::exp(-i * i / (2 * sigma * sigma)));
+    total += kernel[i + radius] = float(series_exp(-i * i / (2 * sigma * sigma)));
   }
   for (float& k : kernel) k /= total;
   auto row_of = [&](std::vector<float>& planes, int y, int c) {
@@ -234,8 +270,8 @@ void blur(Picture& picture, double sigma) {
 // Uneven light: a linear fall-off in a direction drawn from the seed.
 void shade(Picture& picture, double depth, std::mt19937& random) {
   if (depth <= 0) return;
-  const double turn = std::uniform_real_distribution<double>(0, 2 * std::numbers::pi)(random);
-  const double ux = std::cos(turn), uy = std::sin(turn);
+  double uy = 0, ux = 1;
+  sine_cosine(between(random, -180, 180), uy, ux);
   const double span = std::abs(ux) * picture.width + std::abs(uy) * picture.height;
   const double low = std::min(0.0, ux * picture.width) + std::min(0.0, uy * picture.height);
   for (int y = 0; y < picture.height; ++y) {
@@ -275,28 +311,34 @@ Picture photo_with_codes(const std::vector<PlacedCode>& codes, const PhotoLook& 
   return picture;
 }
 
-DistortedInvitation distorted_invitation(unsigned seed) {
+HardPicture hard_invitation(unsigned seed) {
   std::mt19937 random(seed);
-  auto between = [&](double low, double high) {
-    return std::uniform_real_distribution<double>(low, high)(random);
-  };
+  auto draw = [&](double low, double high) { return between(random, low, high); };
   static const char group_chars[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
   std::string data = "https://weixin.qq.com/g/";
   for (int n = 12 + random() % 16; n > 0; --n) data += group_chars[random() % 64];
   PlacedCode code{.data = data,
-                  .side = between(0.2, 0.7),
-                  .angle = between(-180, 180),
-                  .shear = between(-0.3, 0.3),
-                  .squash = between(0.65, 1)};
-  const double reach_x = code.side * 0.75, reach_y = reach_x * 580 / 776;
-  code.centre_x = between(std::min(0.5, reach_x), std::max(0.5, 1 - reach_x));
-  code.centre_y = between(std::min(0.5, reach_y), std::max(0.5, 1 - reach_y));
-  const PhotoLook look{.seed = seed + 1000,
-                       .blur = between(0, 2.6),
-                       .contrast = between(0.3, 1),
-                       .shade = between(0, 0.6)};
-  return {data, encode_jpeg(photo_with_codes({code}, look), 50 + random() % 26)};
+                  .side = draw(0.2, 0.7),
+                  .angle = draw(-180, 180),
+                  .shear = draw(-0.3, 0.3),
+                  .squash = draw(0.65, 1),
+                  .tilt_x = draw(-0.1, 0.1),
+                  .tilt_y = draw(-0.1, 0.1)};
+  const double widening = 1 + std::abs(code.tilt_x) + std::abs(code.tilt_y);
+  const double reach_x = code.side * 0.75 * widening, reach_y = reach_x * 580 / 776;
+  code.centre_x = draw(std::min(0.5, reach_x), std::max(0.5, 1 - reach_x));
+  code.centre_y = draw(std::min(0.5, reach_y), std::max(0.5, 1 - reach_y));
+  const PhotoLook look{
+      .seed = seed + 1000, .blur = draw(0, 2.6), .contrast = draw(0.3, 1), .shade = draw(0, 0.6)};
+  const int quality = 40 + int(random() % 36);
+  return {data, encode_jpeg(photo_with_codes({code}, look), quality)};
+}
+
+std::string photo_without_code(unsigned index) {
+  const PhotoLook look{
+      .seed = 5000u + index, .blur = (index % 3) * 0.5, .shade = (index % 4) * 0.15};
+  return encode_jpeg(photo_with_codes({}, look), 50 + index % 26);
 }
 
 }  // namespace tieba::testing

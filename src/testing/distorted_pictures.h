@@ -1,6 +1,8 @@
 // Photo-like pictures holding QR codes that are turned, skewed, squashed,
 // blurred and low in contrast, as people photograph and post them; and the
-// same grounds without any code.
+// same grounds without any code. The same arguments make the same pixels in
+// every build: the generator draws from std::mt19937 alone and computes its
+// sines and exponentials itself, with plain double arithmetic.
 #pragma once
 
 #include <string>
@@ -16,10 +18,14 @@ struct PlacedCode {
   std::string data;
   double centre_x = 0.5;
   double centre_y = 0.5;
-  double side = 0.6;   // of the width
-  double angle = 0;    // degrees, clockwise
-  double shear = 0;    // horizontal shift per unit of height, before turning
-  double squash = 1;   // height over width, before turning
+  double side = 0.6;  // of the width
+  double angle = 0;   // degrees, clockwise
+  double shear = 0;   // horizontal shift per unit of height, before turning
+  double squash = 1;  // height over width, before turning
+  // Perspective: the code's right (bottom) edge looks this share smaller,
+  // and its left (top) edge this share larger, than its middle.
+  double tilt_x = 0;
+  double tilt_y = 0;
   bool avatar = true;  // a tiled, rounded blob over the centre, as group codes have
 };
 
@@ -39,16 +45,20 @@ PlacedCode turned_code(const std::string& data, double centre_y = 0.5);
 // The codes are drawn in order onto a ground made from `look.seed`.
 Picture photo_with_codes(const std::vector<PlacedCode>& codes, const PhotoLook& look = {});
 
-// One group invitation as people photograph it: anywhere in the picture,
-// turned, skewed, squashed, blurred, in poor light, as JPEG of quality 50–75.
-// The same seed gives the same bytes on every platform the tests run on.
-struct DistortedInvitation {
-  std::string data;  // the invitation address the code carries
+// One invitation code as people photograph and post it: anywhere in the
+// picture, turned, skewed in perspective, squashed, blurred, low in
+// contrast, in uneven light, as JPEG of quality 40 to 75.
+struct HardPicture {
+  std::string data;  // the code's text
   std::string jpeg;
 };
-DistortedInvitation distorted_invitation(unsigned seed);
+HardPicture hard_invitation(unsigned seed);
 
-// The recall benchmark and test take seeds 0 to distorted_set_size - 1.
+// The recall benchmark and test take seeds 0 to distorted_set_size - 1. The
+// same seed gives the same bytes on every platform the tests run on.
 constexpr unsigned distorted_set_size = 200;
+
+// Photographs and screenshots without a code, 580 pixels wide, as JPEG.
+std::string photo_without_code(unsigned index);
 
 }  // namespace tieba::testing

@@ -1,0 +1,34 @@
+// A cheap search for QR finder patterns, the 7-module squares in three
+// corners of every QR code: along any line through the centre of one, the
+// raster runs dark, light, dark, light, dark in the ratio 1:1:3:1:1. The
+// search tells where a code probably lies, not what it says.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "screen/decode.h"
+#include "screen/sharpen.h"
+
+namespace tieba {
+
+struct FinderPattern {
+  float x = 0;  // centre, in pixels
+  float y = 0;
+  float module = 0;  // side of one module, in pixels
+  int hits = 0;      // rows of the raster that crossed it
+};
+
+// Patterns seen on at least two rows and confirmed down the column and along
+// a diagonal, most hits first. Each pixel is compared against the mean of its
+// 40-pixel neighbourhood, so uneven light does not matter; flat areas hold
+// no pattern.
+std::vector<FinderPattern> finder_patterns(const GreyImage& image);
+
+// At most `most` parts of a width × height raster that would hold whole
+// codes: the patterns grouped into codes by their size and distance, each
+// group's extent, with the quiet zone, most hits first.
+std::vector<Region> code_regions(const std::vector<FinderPattern>& patterns, int width, int height,
+                                 std::size_t most);
+
+}  // namespace tieba

@@ -1,0 +1,117 @@
+#include "screen/finder.h"
+
+#include <cmath>
+#include <random>
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "testing/distorted_pictures.h"
+
+namespace tieba {
+namespace {
+
+using ::testing::IsEmpty;
+
+// 36 bytes at level M make a version-3 code: 29 modules a side.
+constexpr char data[] = "https://weixin.qq.com/g/AwYAAHxx-Hb9";
+constexpr int modules = 29;
+
+struct Point {
+  double x, y;
+};
+
+// Where the three finder centres of a code placed upright at the centre of
+// a 580 × 776 picture lie, and its module in pixels.
+std::vector<Point> upright_finders(double side, double& module) {
+  module = side * 580 / (modules + 8);
+  const double left = 290 - modules / 2.0 * module, top = 388 - modules / 2.0 * module;
+  const double near = 3.5 * module, far = (modules - 3.5) * module;
+  return {{left + near, top + near}, {left + far, top + near}, {left + near, top + far}};
+}
+
+GreyImage picture(const std::vector<testing::PlacedCode>& codes, const testing::PhotoLook& look) {
+  return decode_grey(testing::encode_jpeg(testing::photo_with_codes(codes, look)));
+}
+
+TEST(FinderPatternsTest, FindsTheThreeOfAnUprightCodeAndNothingElse) {
+  for (const auto& [side, blur, contrast] : std::vector<std::tuple<double, double, double>>{
+           {0.6, 0, 1}, {0.3, 0.5, 1}, {0.45, 1.0, 0.4}}) {
+    SCOPED_TRACE(::testing::Message() << "side " << side << " blur " << blur);
+    double module = 0;
+    const std::vector<Point> expected = upright_finders(side, module);
+    const std::vector<FinderPattern> found = finder_patterns(picture(
+        {{.data = data, .side = side, .avatar = false}}, {.blur = blur, .contrast = contrast}));
+    ASSERT_EQ(found.size(), 3u);
+    for (const Point& centre : expected) {
+      EXPECT_TRUE(std::any_of(found.begin(), found.end(),
+                              [&](const FinderPattern& p) {
+                                return std::abs(p.x - centre.x) < module &&
+                                       std::abs(p.y - centre.y) < module &&
+                                       std::abs(p.module - module) < 0.25 * module && p.hits >= 2;
+                              }))
+          << "no pattern at " << centre.x << "," << centre.y;
+    }
+  }
+}
+
+TEST(FinderPatternsTest, FindsThemTurnedAndSkewed) {
+  const std::vector<FinderPattern> found = finder_patterns(picture(
+      {{.data = data, .side = 0.5, .angle = 30, .shear = 0.2, .tilt_x = 0.08}}, {.blur = 0.7}));
+  EXPECT_EQ(found.size(), 3u);
+}
+
+TEST(FinderPatternsTest, NoneInNoiseOrFlatGreyOrTinyRasters) {
+  std::mt19937 random(3);
+  GreyImage noise{300, 200, std::vector<std::uint8_t>(300 * 200)};
+  for (std::uint8_t& p : noise.pixels) p = std::uint8_t(random() % 256);
+  EXPECT_THAT(finder_patterns(noise), IsEmpty());
+  EXPECT_THAT(finder_patterns(GreyImage{64, 64, std::vector<std::uint8_t>(64 * 64, 90)}),
+              IsEmpty());
+  EXPECT_THAT(finder_patterns(GreyImage{3, 2, std::vector<std::uint8_t>(6, 0)}), IsEmpty());
+  EXPECT_THAT(finder_patterns(GreyImage{}), IsEmpty());
+}
+
+TEST(FinderPatternsTest, NoneInPhotosAndTextWithoutACode) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE(seed);
+    EXPECT_THAT(finder_patterns(picture({}, {.seed = seed})), IsEmpty());
+  }
+}
+
+bool inside(const Region& region, const Point& point) {
+  return point.x >= region.x && point.y >= region.y && point.x < region.x + region.width &&
+         point.y < region.y + region.height;
+}
+
+TEST(CodeRegionsTest, OneRegionHoldsTheWholeCodeWithItsQuietZone) {
+  double module = 0;
+  const std::vector<Point> centres = upright_finders(0.4, module);
+  std::vector<FinderPattern> patterns;
+  for (const Point& c : centres) patterns.push_back({float(c.x), float(c.y), float(module), 5});
+  const std::vector<Region> regions = code_regions(patterns, 580, 776, 3);
+  ASSERT_EQ(regions.size(), 1u);
+  const double left = centres[0].x - 7.5 * module, top = centres[0].y - 7.5 * module;
+  const double right = centres[1].x + 7.5 * module, bottom = centres[2].y + 7.5 * module;
+  EXPECT_TRUE(inside(regions[0], {left, top}));
+  EXPECT_TRUE(inside(regions[0], {right - 1, bottom - 1}));
+  EXPECT_LT(regions[0].width, (right - left) * 1.2);
+}
+
+TEST(CodeRegionsTest, PatternsTooFarApartOrUnlikeInSizeAreSeparateCodesUpToTheLimit) {
+  const std::vector<FinderPattern> patterns{
+      {100, 100, 4, 9}, {500, 100, 4, 8}, {100, 700, 4, 7}, {180, 100, 12, 6}};
+  const std::vector<Region> all = code_regions(patterns, 580, 776, 5);
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_TRUE(inside(all[0], {100, 100}));
+  EXPECT_TRUE(inside(all[3], {180, 100}));
+  EXPECT_EQ(code_regions(patterns, 580, 776, 2).size(), 2u);
+  for (const Region& r : all) {
+    EXPECT_GE(r.x, 0);
+    EXPECT_GE(r.y, 0);
+    EXPECT_LE(r.x + r.width, 580);
+    EXPECT_LE(r.y + r.height, 776);
+  }
+}
+
+}  // namespace
+}  // namespace tieba

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 
@@ -9,6 +10,36 @@ std::string format_date(Date date) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
   return text;
+}
+
+namespace {
+
+// The digits at the start of `text`, taken off it; nullopt when there are none.
+std::optional<int> take_number(std::string_view& text) {
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{}) return std::nullopt;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return value;
+}
+
+bool take_hyphen(std::string_view& text) {
+  if (!text.starts_with('-')) return false;
+  text.remove_prefix(1);
+  return true;
+}
+
+}  // namespace
+
+std::optional<Date> parse_date(std::string_view text) {
+  const std::optional<int> year = take_number(text);
+  if (!year || !take_hyphen(text)) return std::nullopt;
+  const std::optional<int> month = take_number(text);
+  if (!month || !take_hyphen(text)) return std::nullopt;
+  const std::optional<int> day = take_number(text);
+  if (!day || !text.empty()) return std::nullopt;
+  return Date{*year, *month, *day};
 }
 
 std::string format_date_time(DateTime when) {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tieba {
 
@@ -33,7 +35,11 @@ class Sleeper {
   virtual void sleep_seconds(int seconds) = 0;
 };
 
-std::string format_date(Date date);           // "%Y-%m-%d"
+std::string format_date(Date date);  // "%Y-%m-%d"
+// Three decimal numbers joined by single hyphens, year-month-day, as a post
+// date is written ("2026-12-1"); nullopt for any other text. No calendar
+// check: 2026-13-40 is read as it stands.
+std::optional<Date> parse_date(std::string_view text);
 std::string format_date_time(DateTime when);  // "%Y-%m-%d %H:%M:%S"
 // False for a date that names no day of the calendar, like 2026-2-30.
 bool is_calendar_date(Date date);

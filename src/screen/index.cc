@@ -1,7 +1,6 @@
 #include "screen/index.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <system_error>
 
@@ -36,18 +35,6 @@ bool is_run_date(std::string_view name) {
     if (hyphen ? name[i] != '-' : (name[i] < '0' || name[i] > '9')) return false;
   }
   return true;
-}
-
-// Digits up to the next hyphen or the end, taking the hyphen too.
-std::optional<int> take_number(std::string_view& text, bool last) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end == text.data() || value < 0) return std::nullopt;
-  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-  if (last) return text.empty() ? std::optional(value) : std::nullopt;
-  if (!text.starts_with('-')) return std::nullopt;
-  text.remove_prefix(1);
-  return value;
 }
 
 // The bytes of `path`, nullopt when there is no such file.
@@ -99,13 +86,9 @@ std::vector<CsvRecord> read_index(const fs::path& path) {
 }  // namespace
 
 std::string latest_expiry(std::string_view post_date) {
-  const std::optional<int> year = take_number(post_date, false);
-  const std::optional<int> month = year ? take_number(post_date, false) : std::nullopt;
-  const std::optional<int> day = month ? take_number(post_date, true) : std::nullopt;
-  if (!day) return "";
-  const Date posted{*year, *month, *day};
-  if (!is_calendar_date(posted)) return "";
-  return format_date(days_after(posted, invitation_days));
+  const std::optional<Date> posted = parse_date(post_date);
+  if (!posted || !is_calendar_date(*posted)) return "";
+  return format_date(days_after(*posted, invitation_days));
 }
 
 CsvRecord index_row(const Detection& detection, const std::string& earlier) {

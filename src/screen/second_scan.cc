@@ -22,7 +22,9 @@ Stage zbar_stage() {
           }};
 }
 
-// Searched in a sharpened copy, where blurred patterns show their rings.
+// Searched in a sharpened copy, where blurred patterns show their rings;
+// counted also in a copy shrunk as ZXing-cpp shrinks the raster for its
+// second look, where patterns drawn in fine dots would show.
 Stage finder_stage() {
   return {"finders", beyond,
           [](const ReadingState& state) { return 4 * copy_cost(pixels(state.working())); },

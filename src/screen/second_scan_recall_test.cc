@@ -6,16 +6,19 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "screen/decode.h"
 #include "screen/invitation.h"
 #include "screen/scan.h"
 #include "screen/second_scan.h"
 #include "testing/distorted_pictures.h"
+#include "testing/pictures.h"
 
 namespace tieba {
 namespace {
@@ -86,6 +89,57 @@ TEST(ScreeningRecallTest, DistortedInvitationsAreReadRightAndMostAreFound) {
   EXPECT_GE((screening - zbar) * 100, int(after_zbar_floor_pct * size));
   std::printf("recall: %u pictures, fnv1a %016llx, ZBar %d, screening %d: %s\n", size,
               static_cast<unsigned long long>(pictures_hash), zbar, screening, line.c_str());
+}
+
+// The picture with a plain code, upright on white, in a panel to its right:
+// `gap` pixels of white, then the code with its quiet zone.
+GreyImage with_code_beside(const GreyImage& picture, const std::string& data, int module, int gap) {
+  constexpr int panel = 400;
+  testing::Picture beside = testing::blank_picture(gap + panel, picture.height);
+  testing::draw_qr_code(beside, data, gap + panel / 2, picture.height / 2, module);
+  GreyImage both{picture.width + beside.width, picture.height, {}};
+  both.pixels.resize(std::size_t(both.width) * both.height);
+  for (int y = 0; y < both.height; ++y) {
+    for (int x = 0; x < both.width; ++x) {
+      both.pixels[std::size_t(y) * both.width + x] =
+          x < picture.width ? picture.pixels[std::size_t(y) * picture.width + x]
+                            : beside.rgba[(std::size_t(y) * beside.width + x - picture.width) * 4];
+    }
+  }
+  return both;
+}
+
+// Posters show a QQ-group code beside the WeChat one. Near enough, the
+// finder patterns of both make one group; the code read at once must not
+// keep the cut-outs from the invitation beside it.
+TEST(ScreeningRecallTest, AnInvitationBesideACodeReadAtOnceIsFound) {
+  const std::string qq = "https://qm.qq.com/cgi-bin/qm/qr?k=QQgroupBeside";
+  const testing::HardPicture hard = testing::hard_invitation(3);  // read by a cut-out only
+  const GreyImage alone = decode_grey(hard.jpeg);
+  struct Case {
+    int module;
+    int gap;
+  };
+  const std::vector<Case> cases{{4, 0}, {5, 100}, {5, 720}};
+  struct Found {
+    std::vector<std::string> by_zxing, without_cutouts, whole;
+  };
+  std::vector<std::future<Found>> found;
+  for (const Case& c : cases) {
+    found.push_back(std::async(std::launch::async, [&, c] {
+      const GreyImage image = with_code_beside(alone, qq, c.module, c.gap);
+      return Found{read_qr_codes(image), invitations_in(image, {.cutouts = false}),
+                   invitations_in(image)};
+    }));
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("module " + std::to_string(cases[i].module) + ", gap " +
+                 std::to_string(cases[i].gap));
+    const Found f = found[i].get();
+    ASSERT_THAT(f.by_zxing, ::testing::ElementsAre(qq));
+    ASSERT_THAT(f.without_cutouts, ::testing::IsEmpty());
+    EXPECT_THAT(f.whole, ::testing::ElementsAre(hard.data));
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "platform/http.h"
 #include "platform/platform.h"
-#include "screen/index.h"
+#include "record/index.h"
 #include "screen/screen.h"
 #include "walk/walk.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/http.h"
 #include "platform/platform.h"
-#include "screen/index.h"
+#include "record/record.h"
 #include "screen/screen.h"
 #include "walk/walk.h"
 
@@ -27,19 +27,21 @@ class tieba_cai {
   void bbgx();
   // Walks the first `yeshu` list pages of forum `kw`, then prints its summary.
   void ba_content(const std::string& kw, long long yeshu);
-  // Downloads and screens one picture, archiving it and printing a detection
-  // line for each group invitation it carries; returns the picture's file
-  // name. A failed screening leaves by its own exception. The index of the
-  // codes found is the walk's: get_img adds nothing to it.
+  // Downloads and screens one picture, archiving it once and printing a
+  // detection line for each group invitation it carries; returns the
+  // picture's file name. A failed screening or copy leaves by its own
+  // exception. The index of the codes found is the walks': get_img adds
+  // nothing to it.
   std::string get_img(const std::string& img_url, const std::string& tail_info);
 
  private:
   PictureOutcome screen(const std::string& link, const std::string& post_date);
   void print_detection(const PictureOutcome& outcome);
-  PictureReport picture_step(const PictureLink& link, CodeIndex& index);
+  PictureReport picture_step(const PictureLink& link);
   void print_summary(const WalkCounts& counts);
 
   Platform& platform_;
+  Record record_;  // the run's: earlier days' indexes are read once
 };
 
 // The program's catch-all: runs `body` and returns its exit status, or the

@@ -46,9 +46,30 @@ std::optional<std::vector<char32_t>> decode_utf8(std::string_view text) {
 
 bool is_valid_utf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
-    if (next_code_point(text, i) < 0) return false;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;  // the common case, without a call
+    } else if (next_code_point(text, i) < 0) {
+      return false;
+    }
   }
   return true;
+}
+
+std::string percent_encode_non_utf8(std::string_view text) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    if (next_code_point(text, i) >= 0) {
+      out.append(text.substr(start, i - start));
+      continue;
+    }
+    const unsigned char byte = static_cast<unsigned char>(text[i++]);
+    out += '%';
+    out += hex[byte >> 4];
+    out += hex[byte & 0xF];
+  }
+  return out;
 }
 
 bool has_control_character(std::string_view text) {

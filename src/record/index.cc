@@ -1,0 +1,232 @@
+#include "record/index.h"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/utf8.h"
+#include "record/archive.h"
+#include "record/index_reader.h"
+
+namespace tieba {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// How many bytes at each end of what was read are checked again before a
+// file is read on: other bytes there mean the file was replaced.
+constexpr std::size_t check_bytes = 64;
+constexpr std::size_t piece_bytes = std::size_t{64} << 10;
+constexpr int max_files = 99;
+constexpr char index_incomplete[] = "，二维码索引可能不全；图片照常存档。";
+
+std::string shown(const fs::path& path) { return path.generic_string(); }
+
+using ReadAt =
+    std::function<std::error_code(std::uintmax_t offset, std::size_t length, std::string& out)>;
+
+}  // namespace
+
+// What this run has read of one index file of the day.
+struct CodeIndex::Followed {
+  explicit Followed(fs::path path) : parser(std::move(path)) {}
+
+  IndexParser parser;
+  std::uintmax_t offset = 0;
+  std::string head;  // the first bytes read
+  std::string tail;  // the last bytes read
+
+  void take(std::string_view bytes, const EachRow& each) {
+    parser.feed(bytes, each);
+    offset += bytes.size();
+    if (head.size() < check_bytes) head.append(bytes.substr(0, check_bytes - head.size()));
+    tail.append(bytes);
+    if (tail.size() > check_bytes) tail.erase(0, tail.size() - check_bytes);
+  }
+
+  bool unchanged(std::uintmax_t size, const ReadAt& read) const {
+    if (offset == 0) return true;
+    if (offset > size) return false;
+    std::string bytes;
+    if (read(0, head.size(), bytes) || bytes != head) return false;
+    return !read(offset - tail.size(), tail.size(), bytes) && bytes == tail;
+  }
+
+  // Reads on to `size`, from the start when the file was replaced.
+  std::error_code catch_up(std::uintmax_t size, const ReadAt& read, const EachRow& each) {
+    if (!unchanged(size, read)) *this = Followed(parser.info().path);
+    std::string piece;
+    while (offset < size) {
+      const std::size_t length =
+          static_cast<std::size_t>(std::min<std::uintmax_t>(piece_bytes, size - offset));
+      if (std::error_code error = read(offset, length, piece)) return error;
+      if (piece.empty()) break;
+      take(piece, each);
+    }
+    return {};
+  }
+
+  // Why the run cannot add to the file as its own; empty when it can.
+  std::string why_not_own() const {
+    const IndexFileInfo& info = parser.info();
+    if (info.status != IndexStatus::read) return info.problem;
+    if (!parser.at_record_start()) return "最后一行没有结束，或有引号没有闭合";
+    if (info.encoding != "UTF-8") return "它是 " + info.encoding + " 编码，像是电子表格另存的";
+    if (!parser.valid_utf8()) return "其中有不是 UTF-8 的字节";
+    if (!parser.columns()) return "首行缺少索引的列名";
+    return "";
+  }
+};
+
+CsvRecord index_row(const Detection& detection, const std::string& earlier,
+                    const std::string& expiry) {
+  return {format_date_time(detection.found),
+          detection.file,
+          detection.invitation,
+          percent_encode_non_utf8(detection.thread),
+          detection.post_date,
+          expiry,
+          percent_encode_non_utf8(detection.picture),
+          earlier};
+}
+
+CodeIndex::CodeIndex(fs::path work_dir, std::string run_date, Warn warn)
+    : work_dir_(std::move(work_dir)), run_date_(std::move(run_date)), warn_(std::move(warn)) {}
+CodeIndex::~CodeIndex() = default;
+CodeIndex::CodeIndex(CodeIndex&&) noexcept = default;
+
+fs::path CodeIndex::folder() const { return archive_folder(work_dir_, run_date_); }
+fs::path CodeIndex::file(int number) const { return folder() / index_file_name(number); }
+
+void CodeIndex::warn_once(const std::string& sentence) {
+  if (told_.insert(sentence).second) warn_(sentence);
+}
+
+CodeIndex::Followed& CodeIndex::followed(int number) {
+  std::unique_ptr<Followed>& slot = files_[number];
+  if (!slot) slot = std::make_unique<Followed>(file(number));
+  last_seen_ = std::max(last_seen_, number);
+  return *slot;
+}
+
+void CodeIndex::add(const Detection& detection) {
+  if (!earlier_read_) read_earlier_days();
+  std::error_code error;
+  fs::create_directories(folder(), error);
+  if (error || !fs::is_directory(folder())) {
+    const std::string why = error ? error.message() : "同名的文件挡住了它";
+    return warn_once("无法创建文件夹 " + shown(folder()) + "（" + why + "）" + index_incomplete);
+  }
+  follow_others();
+  for (std::string why_not; !add_to(target_, detection, why_not); why_not.clear()) {
+    if (target_ == max_files) {
+      return warn_once("文件 " + shown(file(target_)) + " 不能续写（" + why_not + "）" +
+                       index_incomplete);
+    }
+    ++target_;
+    warn_once("文件 " + shown(file(target_ - 1)) + " 不能续写（" + why_not +
+              "），本次运行的二维码索引写入 " + shown(file(target_)));
+  }
+}
+
+void CodeIndex::read_earlier_days() {
+  earlier_read_ = true;
+  const fs::path root = folder().parent_path();
+  try {
+    fold_days(root, run_date_, history_,
+              [this](const IndexFileInfo& info) { warn_once(info.problem + index_incomplete); });
+  } catch (const std::exception& error) {
+    warn_once(error.what() + std::string(index_incomplete));
+  }
+  for (const fs::path& path : day_index_files(folder())) {
+    followed(index_file_number(path.filename().string()));
+  }
+}
+
+// The day's files that this run does not add to, as other runs or people
+// left them; read without the lock, a row cut off at the end is read when
+// it is whole.
+void CodeIndex::follow_others() {
+  const EachRow each = [this](IndexRow& row) { history_.add(run_date_, row); };
+  for (int number = 1; number <= std::max(last_seen_, target_) + 1; ++number) {
+    if (number == target_) continue;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file(number), error);
+    if (error) continue;
+    Followed& known = followed(number);
+    if (size == known.offset) continue;
+    std::ifstream in(file(number), std::ios::binary);
+    const ReadAt read = [&in](std::uintmax_t offset, std::size_t length, std::string& out) {
+      in.clear();
+      in.seekg(static_cast<std::streamoff>(offset));
+      out.resize(length);
+      in.read(out.data(), static_cast<std::streamsize>(length));
+      out.resize(static_cast<std::size_t>(in.gcount()));
+      return in.bad() ? std::make_error_code(std::errc::io_error) : std::error_code{};
+    };
+    if (in.is_open()) known.catch_up(size, read, each);
+  }
+}
+
+// False, with the reason, when the file is not the run's to add to.
+bool CodeIndex::add_to(int number, const Detection& detection, std::string& why_not) {
+  const fs::path path = file(number);
+  std::error_code error;
+  const bool existed = fs::exists(path, error);
+  LockedFile locked(path, error);
+  if (error) {
+    if (existed) {
+      why_not = "无法打开：" + error.message();
+      return false;
+    }
+    warn_once("无法写入文件 " + shown(path) + "（" + error.message() + "）" + index_incomplete);
+    return true;
+  }
+  std::uintmax_t size = 0;
+  Followed& known = followed(number);
+  const EachRow each = [this](IndexRow& row) { history_.add(run_date_, row); };
+  const ReadAt read = [&locked](std::uintmax_t offset, std::size_t length, std::string& out) {
+    return locked.read_at(offset, length, out);
+  };
+  if ((error = locked.size(size)) || (error = known.catch_up(size, read, each))) {
+    why_not = "无法读取：" + error.message();
+    return false;
+  }
+  std::string bytes;
+  if (size == 0) {
+    known = Followed(path);
+    bytes = std::string(byte_order_mark) +
+            csv_line(CsvRecord(index_columns.begin(), index_columns.end()));
+  } else if (why_not = known.why_not_own(); !why_not.empty()) {
+    known.parser.pending_row(each);  // no row of ours will end it
+    return false;
+  }
+  const CsvRecord ours = row_for(detection);
+  const std::array<std::size_t, 8> at =
+      size == 0 ? std::array<std::size_t, 8>{0, 1, 2, 3, 4, 5, 6, 7} : *known.parser.columns();
+  CsvRecord row(*std::max_element(at.begin(), at.end()) + 1);
+  for (std::size_t i = 0; i < ours.size(); ++i) row[at[i]] = ours[i];
+  bytes += csv_line(row);
+  if ((error = locked.append(bytes))) {
+    warn_once("无法写入文件 " + shown(path) + "（" + error.message() + "）" + index_incomplete);
+    return true;
+  }
+  known.take(bytes, each);
+  return true;
+}
+
+CsvRecord CodeIndex::row_for(const Detection& detection) const {
+  const std::optional<CodeSighting> known = history_.find(detection.invitation);
+  std::optional<Date> earliest = post_day(detection.post_date);
+  if (known && known->earliest_post &&
+      (!earliest || earlier_date(*known->earliest_post, *earliest))) {
+    earliest = known->earliest_post;
+  }
+  return index_row(detection, known ? format_date(known->first_day) : "",
+                   earliest ? format_date(latest_expiry(*earliest)) : "");
+}
+
+}  // namespace tieba

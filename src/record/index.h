@@ -1,0 +1,86 @@
+// The writer of the index of the codes found (index_format.h): one row for
+// every detection line, in the order printed, added to the end of the run
+// date's index file under a lock that every run takes, so that runs at
+// once lose no row. A file is only ever added to, never rewritten, and only
+// when it is the program's own: UTF-8 text whose header names every column
+// and whose last record has ended. Else the run's rows go to the next file
+// of the day folder (index-2.csv, index-3.csv, ...), said once.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "record/code_history.h"
+#include "record/csv.h"
+#include "record/index_format.h"
+
+namespace tieba {
+
+// One detection line.
+struct Detection {
+  DateTime found;          // local time of the line
+  std::string file;        // the archive file's name, as the line shows it
+  std::string invitation;  // the whole text of the symbol
+  std::string thread;      // the thread address
+  std::string post_date;   // as the thread page writes it
+  std::string picture;     // the picture link
+};
+
+// The row of `detection` in index_columns' order, with 此前发现 `earlier`
+// and 最晚失效 `expiry`. Bytes that are not UTF-8 in the two addresses are
+// percent-encoded, so that the file stays UTF-8.
+CsvRecord index_row(const Detection& detection, const std::string& earlier,
+                    const std::string& expiry);
+
+// The index of one run date, for the whole run. The earlier days' indexes
+// are read once, at the first row; the day's own files are followed as
+// they grow, each byte read once unless a file is replaced. A row costs the
+// same however large the day's files are. Memory grows with the number of
+// distinct texts (CodeHistory), not with the rows.
+class CodeIndex {
+ public:
+  // Told each problem once, as a sentence: a file that could not be read,
+  // a row that could not be written, the file the run's rows go to instead.
+  using Warn = std::function<void(const std::string& sentence)>;
+
+  // Writes to the archive folder of `run_date` under `work_dir`.
+  CodeIndex(std::filesystem::path work_dir, std::string run_date, Warn warn);
+  ~CodeIndex();
+  CodeIndex(CodeIndex&&) noexcept;
+
+  // Adds the row of `detection`: 此前发现 is the first day its text was
+  // found, 最晚失效 the earliest post date known for it (this one's
+  // included) plus invitation_days. Never throws for a file that cannot be
+  // read or written.
+  void add(const Detection& detection);
+
+ private:
+  struct Followed;
+
+  std::filesystem::path folder() const;
+  std::filesystem::path file(int number) const;
+  void read_earlier_days();
+  void follow_others();
+  bool add_to(int number, const Detection& detection, std::string& why_not);
+  CsvRecord row_for(const Detection& detection) const;
+  void warn_once(const std::string& sentence);
+  Followed& followed(int number);
+
+  std::filesystem::path work_dir_;
+  std::string run_date_;
+  Warn warn_;
+  bool earlier_read_ = false;
+  CodeHistory history_;  // the earlier days and the day's own files
+  std::map<int, std::unique_ptr<Followed>> files_;
+  int target_ = 1;     // the number of the file this run adds to
+  int last_seen_ = 0;  // the highest number of a day file seen
+  std::set<std::string> told_;
+};
+
+}  // namespace tieba

@@ -189,20 +189,42 @@ bool confirm(const Binary& binary, int x, int y, int total, FinderPattern& found
   return true;
 }
 
-void add_hit(std::vector<FinderPattern>& patterns, const FinderPattern& hit) {
-  for (FinderPattern& p : patterns) {
-    if (std::abs(p.x - hit.x) <= p.module && std::abs(p.y - hit.y) <= p.module &&
-        hit.module < 2 * p.module && p.module < 2 * hit.module) {
-      const float n = float(p.hits);
-      p.x = (p.x * n + hit.x) / (n + 1);
-      p.y = (p.y * n + hit.y) / (n + 1);
-      p.module = (p.module * n + hit.module) / (n + 1);
-      ++p.hits;
-      return;
+// The patterns found so far, and those among them that rows still to come
+// can cross: the rows go down, and a hit joins a pattern within a module of
+// its centre.
+class Candidates {
+ public:
+  void add(const FinderPattern& hit) {
+    for (std::size_t i : open_) {
+      FinderPattern& p = patterns_[i];
+      if (std::abs(p.x - hit.x) <= p.module && std::abs(p.y - hit.y) <= p.module &&
+          hit.module < 2 * p.module && p.module < 2 * hit.module) {
+        const float n = float(p.hits);
+        p.x = (p.x * n + hit.x) / (n + 1);
+        p.y = (p.y * n + hit.y) / (n + 1);
+        p.module = (p.module * n + hit.module) / (n + 1);
+        ++p.hits;
+        return;
+      }
     }
+    open_.push_back(patterns_.size());
+    patterns_.push_back(hit);
   }
-  patterns.push_back(hit);
-}
+  // Closes the patterns that no hit on row y or below can join: a hit's
+  // centre lies at most a few modules above its row.
+  void close_above(int y) {
+    std::erase_if(open_, [&](std::size_t i) {
+      const FinderPattern& p = patterns_[i];
+      return p.y + 6 * p.module < y;
+    });
+  }
+  std::size_t size() const { return patterns_.size(); }
+  std::vector<FinderPattern> take() { return std::move(patterns_); }
+
+ private:
+  std::vector<FinderPattern> patterns_;
+  std::vector<std::size_t> open_;
+};
 
 // Every run of one colour along a binarised row, as lengths.
 // Spans of eight equal bytes are passed over whole.
@@ -230,15 +252,17 @@ void row_runs(const std::vector<std::uint8_t>& row, std::vector<int>& runs) {
 
 }  // namespace
 
-std::vector<FinderPattern> finder_patterns(const GreyImage& image) {
-  std::vector<FinderPattern> patterns;
-  if (image.width < 7 || image.height < 7) return patterns;
+FinderSearch search_finders(const GreyImage& image) {
+  FinderSearch search;
+  if (image.width < 7 || image.height < 7) return search;
   const Binary binary(image);
+  Candidates candidates;
   std::vector<int> runs;
   std::vector<std::uint8_t> row;
-  for (int y = 0; y < binary.height(); y += row_step) {
+  for (int y = 0; y < binary.height() && !search.overflowed; y += row_step) {
     binary.row(y, row);
     row_runs(row, runs);
+    candidates.close_above(y);
     const bool first_dark = row[0] != 0;
     int start = 0;
     for (std::size_t i = 0; i + 5 <= runs.size(); start += runs[i++]) {
@@ -248,13 +272,19 @@ std::vector<FinderPattern> finder_patterns(const GreyImage& image) {
       const int total = std::accumulate(five.begin(), five.end(), 0);
       const int core = start + five[0] + five[1] + five[2] / 2;
       FinderPattern found;
-      if (confirm(binary, core, y, total, found)) add_hit(patterns, found);
+      if (confirm(binary, core, y, total, found)) candidates.add(found);
     }
+    search.overflowed = candidates.size() > most_candidates;
   }
-  std::erase_if(patterns, [](const FinderPattern& p) { return p.hits < min_hits; });
-  std::stable_sort(patterns.begin(), patterns.end(),
+  search.patterns = candidates.take();
+  std::erase_if(search.patterns, [](const FinderPattern& p) { return p.hits < min_hits; });
+  std::stable_sort(search.patterns.begin(), search.patterns.end(),
                    [](const FinderPattern& a, const FinderPattern& b) { return a.hits > b.hits; });
-  return patterns;
+  return search;
+}
+
+std::vector<FinderPattern> finder_patterns(const GreyImage& image) {
+  return search_finders(image).patterns;
 }
 
 namespace {

@@ -19,6 +19,18 @@ struct FinderPattern {
   int hits = 0;      // rows of the raster that crossed it
 };
 
+// The search stops once it has seen this many candidates: ZXing-cpp's own
+// search would then try far too many triples, and no code is read there.
+inline constexpr std::size_t most_candidates = 4096;
+
+struct FinderSearch {
+  std::vector<FinderPattern> patterns;  // as finder_patterns() gives them
+  bool overflowed = false;              // more than most_candidates: patterns is partial
+};
+
+// The search, in time linear in the pixels.
+FinderSearch search_finders(const GreyImage& image);
+
 // Patterns seen on at least two rows and confirmed down the column and along
 // a diagonal, most hits first. Each pixel is compared against the mean of its
 // 40-pixel neighbourhood, so uneven light does not matter; flat areas hold

@@ -2,155 +2,176 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 
-// Before 2.0, Result::text() gives UTF-8 only when this is defined.
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
-
-#include "screen/finder.h"
 #include "screen/invitation.h"
 #include "screen/scan.h"
-#include "screen/sharpen.h"
 
 namespace tieba {
 
 namespace {
 
-// QR codes only: invitations are QR codes, and the other readers would cost
-// every picture without a code several times as much. The QR detector finds
-// codes at any angle, so turned copies of the picture would only serve
-// linear codes. Trying harder and on a downscaled copy finds more of the
-// small and of the strongly blurred codes for a few milliseconds a picture;
-// the local-average threshold copes with uneven light.
-ZXing::DecodeHints qr_hints() {
-  return ZXing::DecodeHints()
-      .setFormats(ZXing::BarcodeFormat::QRCode)
-      .setTryHarder(true)
-      .setTryRotate(false)
-      .setTryDownscale(true)
-      .setBinarizer(ZXing::Binarizer::LocalAverage);
+long long pixels(const GreyImage& image) { return std::int64_t{image.width} * image.height; }
+
+// ZBar's cost grows with the area alone; every raster the decoders make is
+// within its bound.
+Stage zbar_stage() {
+  return {"zbar", beyond, [](const ReadingState&) { return Cost{0}; },
+          [](ReadingState& state) {
+            std::vector<ReadCode> codes;
+            for (std::string& text : scan_symbols(state.raster))
+              codes.push_back({std::move(text), {}});
+            return codes;
+          }};
 }
 
-struct Centre {
-  int x = 0;
-  int y = 0;
-};
+// Searched in a sharpened copy, where blurred patterns show their rings.
+Stage finder_stage() {
+  return {"finders", beyond, [](const ReadingState&) { return Cost{0}; },
+          [](ReadingState& state) {
+            state.gate_copy = sharpened(state.working(), gate_sharpening);
+            state.finders = search_finders(state.gate_copy);
+            state.searched = true;
+            return std::vector<ReadCode>{};
+          }};
+}
 
-// Reads QR codes in the raster, and notes their centres scaled by `scale`.
-std::vector<std::string> read_noting(const GreyImage& image, int scale, std::vector<Centre>& seen) {
-  if (image.pixels.empty()) return {};
-  static const ZXing::DecodeHints hints = qr_hints();
-  const ZXing::ImageView view(image.pixels.data(), image.width, image.height,
-                              ZXing::ImageFormat::Lum);
-  std::vector<std::string> texts;
-  for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
-    if (!result.isValid()) continue;
-    texts.push_back(result.text());
-    Centre centre;
-    for (const ZXing::PointI& corner : result.position()) {
-      centre.x += corner.x;
-      centre.y += corner.y;
-    }
-    seen.push_back({centre.x * scale / 4, centre.y * scale / 4});
+Stage zxing_stage() {
+  return {"zxing", reading_bound,
+          [](const ReadingState& state) {
+            return state.searched && !state.finders.overflowed
+                       ? zxing_cost(pixels(state.raster), state.finders.patterns.size())
+                       : beyond;
+          },
+          [](ReadingState& state) { return read_zxing(state.raster); }};
+}
+
+Stage sharpened_stage(const Sharpening& how, bool gated) {
+  return {"sharpened", reading_bound,
+          [gated](const ReadingState& state) {
+            if (gated && state.searched && state.finders.patterns.empty()) return beyond;
+            return zxing_cost_of_working(state);
+          },
+          [how](ReadingState& state) {
+            const Placing placing{state.factor, 1, 0, 0};
+            if (how == gate_sharpening) return read_zxing(state.gate_copy, placing);
+            return read_zxing(sharpened(state.working(), how), placing);
+          }};
+}
+
+bool inside(const std::vector<Corner>& quad, float x, float y) {
+  if (quad.size() < 3) return false;
+  bool left = false, right = false;
+  for (std::size_t i = 0; i < quad.size(); ++i) {
+    const Corner& a = quad[i];
+    const Corner& b = quad[(i + 1) % quad.size()];
+    const float side = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+    left |= side < 0;
+    right |= side > 0;
   }
-  return texts;
+  return !(left && right);
 }
 
-bool holds_any(const Region& region, const std::vector<Centre>& centres) {
-  return std::any_of(centres.begin(), centres.end(), [&](const Centre& c) {
-    return c.x >= region.x && c.y >= region.y && c.x < region.x + region.width &&
-           c.y < region.y + region.height;
+// Patterns of codes already read are left out, so that a code beside one
+// read is cut out on its own.
+std::vector<FinderPattern> unread_patterns(const ReadingState& state) {
+  std::vector<FinderPattern> unread;
+  for (const FinderPattern& p : state.finders.patterns) {
+    const float x = p.x * state.factor, y = p.y * state.factor;
+    if (std::none_of(state.codes.begin(), state.codes.end(),
+                     [&](const ReadCode& code) { return inside(code.corners, x, y); })) {
+      unread.push_back(p);
+    }
+  }
+  return unread;
+}
+
+std::size_t patterns_within(const std::vector<FinderPattern>& patterns, const Region& region) {
+  return std::count_if(patterns.begin(), patterns.end(), [&](const FinderPattern& p) {
+    return p.x >= region.x && p.y >= region.y && p.x < region.x + region.width &&
+           p.y < region.y + region.height;
   });
 }
 
-// The readings after ZBar's, made lazily: the shrunk raster, its sharpened
-// copies and the finder search serve several readings.
-class Further {
- public:
-  Further(const GreyImage& image, const FurtherReadings& choice)
-      : image_(image), choice_(choice), factor_(shrink_factor(image, further_pixels)) {}
+// What reading a cut-out of the raster costs: it is enlarged twice, or
+// shrunk to four times cutout_pixels, and holds the patterns it holds, those
+// of codes read included.
+Cost cutout_cost(const Region& region, std::size_t patterns) {
+  const long long area = std::int64_t{region.width} * region.height;
+  return zxing_cost(area <= cutout_pixels ? 4 * area : std::min(area, 4 * cutout_pixels), patterns);
+}
 
-  std::vector<std::string> zxing() { return read_noting(image_, 1, seen_); }
+Stage choice_stage() {
+  return {"choose cut-outs", beyond, [](const ReadingState&) { return Cost{0}; },
+          [](ReadingState& state) {
+            const std::vector<FinderPattern> unread = unread_patterns(state);
+            const GreyImage& working = state.working();
+            state.cutouts.clear();
+            for (const Region& part :
+                 code_regions(unread, working.width, working.height, most_cutouts)) {
+              const Region region{part.x * state.factor, part.y * state.factor,
+                                  part.width * state.factor, part.height * state.factor};
+              state.cutouts.emplace_back(
+                  region, cutout_cost(region, patterns_within(state.finders.patterns, part)));
+            }
+            return std::vector<ReadCode>{};
+          }};
+}
 
-  std::vector<std::string> sharpened(const Sharpening& how) {
-    if (choice_.gate_sharpened && patterns().empty()) return {};
-    return read_noting(copy(how), factor_, seen_);
+// Cut from the raster itself, not from the shrunk one. Small cut-outs are
+// enlarged so that modules of two or three pixels become wide enough to
+// sharpen; large ones hold large modules and are only sharpened, shrunk
+// to what an enlarged small one holds.
+std::vector<ReadCode> read_cutout(const GreyImage& raster, const Region& region) {
+  const GreyImage part = cropped(raster, region);
+  if (pixels(part) <= cutout_pixels) {
+    return read_zxing(sharpened(enlarged_twice(part), cutout_sharpening),
+                      {1, 2, region.x, region.y});
   }
+  const int factor = shrink_factor(part, 4 * cutout_pixels);
+  return read_zxing(sharpened(shrunk(part, factor), gate_sharpening),
+                    {factor, 1, region.x, region.y});
+}
 
-  std::vector<std::string> cutouts() {
-    std::vector<Region> regions = code_regions(patterns(), working().width, working().height, 3);
-    std::vector<Reading> readings;
-    for (Region& region : regions) {
-      region = {region.x * factor_, region.y * factor_, region.width * factor_,
-                region.height * factor_};
-      if (!holds_any(region, seen_)) readings.push_back([this, region] { return cutout(region); });
-    }
-    return first_invitations(readings);
-  }
-
- private:
-  // Cut from the raster itself, not from the shrunk one. Small cut-outs are
-  // enlarged so that modules of two or three pixels become wide enough to
-  // sharpen; large ones hold large modules and are only sharpened, shrunk
-  // to what an enlarged small one holds.
-  std::vector<std::string> cutout(const Region& region) {
-    const GreyImage part = cropped(image_, region);
-    std::vector<Centre> ignored;
-    if (std::int64_t{part.width} * part.height <= cutout_pixels) {
-      return read_noting(tieba::sharpened(enlarged_twice(part), cutout_sharpening), 1, ignored);
-    }
-    const GreyImage smaller = shrunk(part, shrink_factor(part, 4 * cutout_pixels));
-    return read_noting(tieba::sharpened(smaller, gate_sharpening), 1, ignored);
-  }
-
-  const GreyImage& working() {
-    if (factor_ > 1 && shrunk_.pixels.empty()) shrunk_ = shrunk(image_, factor_);
-    return factor_ > 1 ? shrunk_ : image_;
-  }
-
-  const GreyImage& copy(const Sharpening& how) {
-    for (const auto& [made, image] : copies_) {
-      if (made == how) return image;
-    }
-    return copies_.emplace_back(how, tieba::sharpened(working(), how)).second;
-  }
-
-  // Searched in a sharpened copy, where blurred patterns show their rings.
-  const std::vector<FinderPattern>& patterns() {
-    if (!searched_) {
-      patterns_ = finder_patterns(copy(gate_sharpening));
-      searched_ = true;
-    }
-    return patterns_;
-  }
-
-  const GreyImage& image_;
-  const FurtherReadings& choice_;
-  const int factor_;
-  GreyImage shrunk_;
-  std::deque<std::pair<Sharpening, GreyImage>> copies_;  // references stay valid
-  bool searched_ = false;
-  std::vector<FinderPattern> patterns_;
-  std::vector<Centre> seen_;  // centres of the codes read so far, in the raster
-};
+Stage cutout_stage(std::size_t index) {
+  return {"cut-out", reading_bound,
+          [index](const ReadingState& state) {
+            return index < state.cutouts.size() ? state.cutouts[index].second : beyond;
+          },
+          [index](ReadingState& state) {
+            return read_cutout(state.raster, state.cutouts[index].first);
+          }};
+}
 
 }  // namespace
 
-std::vector<std::string> read_qr_codes(const GreyImage& image) {
-  std::vector<Centre> ignored;
-  return read_noting(image, 1, ignored);
+std::vector<Stage> screening_stages(const FurtherReadings& further) {
+  std::vector<Stage> stages{zbar_stage(), finder_stage()};
+  if (further.zxing) stages.push_back(zxing_stage());
+  for (const Sharpening& how : further.sharpenings) {
+    stages.push_back(sharpened_stage(how, further.gate_sharpened));
+  }
+  if (further.cutouts) {
+    stages.push_back(choice_stage());
+    for (std::size_t i = 0; i < most_cutouts; ++i) stages.push_back(cutout_stage(i));
+  }
+  return stages;
 }
 
-std::vector<std::string> invitations_in(const GreyImage& image, const FurtherReadings& choice) {
-  Further further(image, choice);
-  std::vector<Reading> readings{[&] { return scan_symbols(image); }};
-  if (choice.zxing) readings.push_back([&] { return further.zxing(); });
-  for (const Sharpening& how : choice.sharpenings) {
-    readings.push_back([&] { return further.sharpened(how); });
-  }
-  if (choice.cutouts) readings.push_back([&] { return further.cutouts(); });
-  return first_invitations(readings);
+std::vector<std::string> read_qr_codes(const GreyImage& image) {
+  if (image.pixels.empty()) return {};
+  ReadingState state(image);
+  finder_stage().read(state);
+  const Stage zxing = zxing_stage();
+  return zxing.cost(state) > zxing.bound ? std::vector<std::string>{} : texts_of(zxing.read(state));
+}
+
+std::vector<std::string> invitations_in(const GreyImage& image, const FurtherReadings& further) {
+  return run_stages(image, screening_stages(further));
+}
+
+std::vector<std::string> invitations_in(const GreyImage& image, Interrupts& interrupts,
+                                        const FurtherReadings& further) {
+  return run_stages(image, screening_stages(further), &interrupts);
 }
 
 }  // namespace tieba

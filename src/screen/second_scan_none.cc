@@ -12,4 +12,9 @@ std::vector<std::string> invitations_in(const GreyImage& image, const FurtherRea
   return invitations(scan_symbols(image));
 }
 
+std::vector<std::string> invitations_in(const GreyImage& image, Interrupts&,
+                                        const FurtherReadings&) {
+  return invitations(scan_symbols(image));
+}
+
 }  // namespace tieba

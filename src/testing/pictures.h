@@ -25,6 +25,12 @@ void set_pixel(Picture& picture, int x, int y, std::uint8_t r, std::uint8_t g, s
 // to width × height. The data goes in byte for byte.
 Picture qr_picture(const std::vector<std::string>& data, int width = 580, int height = 776);
 
+// One QR code of `data` centred on (centre_x, centre_y), `module` pixels a
+// module, on a white quiet zone of four modules; what falls outside the
+// picture is left out.
+void draw_qr_code(Picture& picture, const std::string& data, int centre_x, int centre_y,
+                  int module);
+
 // Dark modules on a fully transparent ground whose colour is black too: the
 // code shows only when transparency is laid onto white.
 Picture transparent_qr_picture(const std::string& data, int width = 580);

@@ -125,6 +125,13 @@ Picture qr_picture(const std::vector<std::string>& data, int width, int height) 
   return halve(ground);
 }
 
+void draw_qr_code(Picture& picture, const std::string& data, int centre_x, int centre_y,
+                  int module) {
+  const QrCode code = make_qr(data);
+  const int half = code->width * module / 2;
+  draw_qr(picture, *code, centre_x - half, centre_y - half, module, true);
+}
+
 Picture transparent_qr_picture(const std::string& data, int width) {
   Picture picture = blank_picture(width, width, 0, 0);
   const QrCode code = make_qr(data);

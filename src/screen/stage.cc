@@ -1,0 +1,88 @@
+#include "screen/stage.h"
+
+#include <cstdint>
+
+// Before 2.0, Result::text() gives UTF-8 only when this is defined.
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
+#include "screen/invitation.h"
+
+namespace tieba {
+
+namespace {
+
+// QR codes only: invitations are QR codes, and the other readers would cost
+// every picture without a code several times as much. The QR detector finds
+// codes at any angle, so turned copies of the picture would only serve
+// linear codes. Trying harder and on a downscaled copy finds more of the
+// small and of the strongly blurred codes for a few milliseconds a picture;
+// the local-average threshold copes with uneven light.
+ZXing::DecodeHints qr_hints() {
+  return ZXing::DecodeHints()
+      .setFormats(ZXing::BarcodeFormat::QRCode)
+      .setTryHarder(true)
+      .setTryRotate(false)
+      .setTryDownscale(true)
+      .setBinarizer(ZXing::Binarizer::LocalAverage);
+}
+
+}  // namespace
+
+std::vector<std::string> texts_of(const std::vector<ReadCode>& codes) {
+  std::vector<std::string> texts;
+  for (const ReadCode& code : codes) texts.push_back(code.text);
+  return texts;
+}
+
+Cost zxing_cost(long long pixels, std::size_t patterns) {
+  const long long n = static_cast<long long>(patterns);
+  return pixels / 40 + n * n * n / 50;
+}
+
+ReadingState::ReadingState(const GreyImage& image)
+    : raster(image), factor(shrink_factor(image, further_pixels)) {
+  if (factor > 1) shrunk = tieba::shrunk(image, factor);
+}
+
+Cost zxing_cost_of_working(const ReadingState& state) {
+  if (!state.searched || state.finders.overflowed) return beyond;
+  const GreyImage& working = state.working();
+  return zxing_cost(std::int64_t{working.width} * working.height, state.finders.patterns.size());
+}
+
+std::vector<ReadCode> read_zxing(const GreyImage& copy, const Placing& placing) {
+  if (copy.pixels.empty()) return {};
+  static const ZXing::DecodeHints hints = qr_hints();
+  const ZXing::ImageView view(copy.pixels.data(), copy.width, copy.height, ZXing::ImageFormat::Lum);
+  std::vector<ReadCode> codes;
+  for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
+    if (!result.isValid()) continue;
+    ReadCode& code = codes.emplace_back(ReadCode{result.text(), {}});
+    for (const ZXing::PointI& corner : result.position()) {
+      code.corners.push_back({corner.x * placing.times / placing.per + placing.x,
+                              corner.y * placing.times / placing.per + placing.y});
+    }
+  }
+  return codes;
+}
+
+std::vector<std::string> run_stages(const GreyImage& image, const std::vector<Stage>& stages,
+                                    Interrupts* interrupts) {
+  if (image.pixels.empty()) return {};
+  ReadingState state(image);
+  for (std::size_t i = 0; i < stages.size(); ++i) {
+    if (interrupts && i > 0) interrupts->throw_if_pending();
+    const Stage& stage = stages[i];
+    const Cost cost = stage.cost(state);
+    if (cost > stage.bound || state.spent + cost > picture_bound) continue;
+    std::vector<ReadCode> codes = stage.read(state);
+    state.spent += cost;
+    std::vector<std::string> found = invitations(texts_of(codes));
+    if (!found.empty()) return found;
+    for (ReadCode& code : codes) state.codes.push_back(std::move(code));
+  }
+  return {};
+}
+
+}  // namespace tieba

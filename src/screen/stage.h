@@ -1,0 +1,117 @@
+// The screening's stages: each reads the picture, or prepares what later
+// readings use, and states its cost before it runs, from what the stages
+// before it measured. A chain of them stops at the first that yields an
+// invitation (second_scan.h lists the screening's own).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/interrupt.h"
+#include "screen/decode.h"
+#include "screen/finder.h"
+#include "screen/sharpen.h"
+
+namespace tieba {
+
+// Rasters above this are shrunk for the finder search and the sharpened
+// copies.
+inline constexpr long long further_pixels = 4 << 20;
+
+// Estimated processor time, in microseconds on this machine. Estimates come
+// from sizes and counts alone, never from clocks, so that every build makes
+// the same choices.
+using Cost = long long;
+
+// What one ZXing-cpp reading of a raster of `pixels` costs at most when a
+// finder search there sees `patterns`.
+Cost zxing_cost(long long pixels, std::size_t patterns);
+
+struct Corner {
+  int x = 0;
+  int y = 0;
+};
+
+// A code read, with its four corners in the raster's pixels; no corners when
+// the reader does not tell where (ZBar).
+struct ReadCode {
+  std::string text;
+  std::vector<Corner> corners;
+};
+
+std::vector<std::string> texts_of(const std::vector<ReadCode>& codes);
+
+// What the stages have made and measured so far, handed from each stage to
+// the next. A stage writes only the fields its comment names.
+struct ReadingState {
+  explicit ReadingState(const GreyImage& image);
+  ReadingState(const ReadingState&) = delete;
+  ReadingState& operator=(const ReadingState&) = delete;
+
+  const GreyImage& raster;
+  const int factor;  // the working raster is the raster shrunk by this, along each side
+  GreyImage shrunk;  // the working raster, when factor > 1
+  const GreyImage& working() const { return factor > 1 ? shrunk : raster; }
+
+  // By the finder search: the working raster sharpened by gate_sharpening,
+  // and the patterns seen in it, in its pixels.
+  bool searched = false;
+  GreyImage gate_copy;
+  FinderSearch finders;
+
+  // By the choice of cut-outs: the parts of the raster to read, each with
+  // its cost.
+  std::vector<std::pair<Region, Cost>> cutouts;
+
+  // By the chain after each stage: every code read so far, and the cost of
+  // the stages run.
+  std::vector<ReadCode> codes;
+  Cost spent = 0;
+};
+
+// One stage: what it would cost now, and the reading itself. A stage that
+// reads nothing (the finder search, the choice of cut-outs) returns no codes.
+struct Stage {
+  const char* name;
+  Cost bound;  // the stage is passed over when cost() is above this
+  std::function<Cost(const ReadingState&)> cost;
+  std::function<std::vector<ReadCode>(ReadingState&)> read;
+};
+
+// The bound of one reading by ZXing-cpp, and a cost above every bound: what
+// cannot be estimated, or a stage that must not run.
+inline constexpr Cost reading_bound = 150000;
+inline constexpr Cost beyond = Cost{1} << 60;
+
+// The stages together stay within this, a stage being passed over when it
+// would go beyond.
+inline constexpr Cost picture_bound = 900000;
+
+// The invitations of the first stage, in its order, that yields any; the
+// stages after it are not run. Between two stages, `interrupts` is checked
+// when given, and Interrupted thrown.
+std::vector<std::string> run_stages(const GreyImage& image, const std::vector<Stage>& stages,
+                                    Interrupts* interrupts = nullptr);
+
+// Where the pixels of a copy lie in the raster:
+// raster = copy * times / per + (x, y).
+struct Placing {
+  int times = 1;
+  int per = 1;
+  int x = 0;
+  int y = 0;
+};
+
+// The QR codes that ZXing-cpp reads in the copy, in its order, with their
+// corners placed in the raster. Call it only within a stage whose cost
+// zxing_cost() bounds.
+std::vector<ReadCode> read_zxing(const GreyImage& copy, const Placing& placing = {});
+
+// zxing_cost() of a copy as large as the working raster, from the finder
+// search; beyond when the search has not run or overflowed.
+Cost zxing_cost_of_working(const ReadingState& state);
+
+}  // namespace tieba

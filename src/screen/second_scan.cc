@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "screen/contrast.h"
 #include "screen/invitation.h"
 #include "screen/scan.h"
 
@@ -142,6 +143,20 @@ Stage cutout_stage(std::size_t index) {
           }};
 }
 
+// Dividing by the local mean costs about as much as a sharpened copy.
+Stage contrast_stage() {
+  return {"contrast", reading_bound,
+          [](const ReadingState& state) {
+            if (state.searched && state.finders.patterns.empty()) return beyond;
+            const Cost reading = zxing_cost_of_working(state);
+            return reading >= beyond ? beyond : reading + pixels(state.working()) / 100;
+          },
+          [](ReadingState& state) {
+            return read_zxing(locally_normalised(state.working(), contrast_radius, contrast_gain),
+                              {state.factor, 1, 0, 0}, Threshold::fixed);
+          }};
+}
+
 }  // namespace
 
 std::vector<Stage> screening_stages(const FurtherReadings& further) {
@@ -154,6 +169,7 @@ std::vector<Stage> screening_stages(const FurtherReadings& further) {
     stages.push_back(choice_stage());
     for (std::size_t i = 0; i < most_cutouts; ++i) stages.push_back(cutout_stage(i));
   }
+  if (further.contrast) stages.push_back(contrast_stage());
   return stages;
 }
 

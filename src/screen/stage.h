@@ -108,7 +108,11 @@ struct Placing {
 // The QR codes that ZXing-cpp reads in the copy, in its order, with their
 // corners placed in the raster. Call it only within a stage whose cost
 // zxing_cost() bounds.
-std::vector<ReadCode> read_zxing(const GreyImage& copy, const Placing& placing = {});
+// A copy already set around mid-grey (see contrast.h) is read with a fixed
+// threshold at its middle.
+enum class Threshold { local_average, fixed };
+std::vector<ReadCode> read_zxing(const GreyImage& copy, const Placing& placing = {},
+                                 Threshold threshold = Threshold::local_average);
 
 // zxing_cost() of a copy as large as the working raster, from the finder
 // search; beyond when the search has not run or overflowed.

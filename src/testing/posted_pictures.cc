@@ -70,19 +70,20 @@ void text_line(Picture& picture, int x, int y, int width, int size, const Colour
 }
 
 // The code's face with its quiet zone as a square of `side` pixels, its
-// top left corner at (x0, y0), each pixel from 3 × 3 samples. With
+// top left corner at (x0, y0), each pixel from samples × samples points. With
 // `transparent`, the light modules leave the ground as it is and the dark
 // ones darken it by that share.
 void draw_face(Picture& picture, const CodeFace& face, double x0, double y0, double side,
-               std::optional<double> transparent = {}) {
+               int samples = 3, std::optional<double> transparent = {}) {
   const double module = side / (face.width() + 8);
+  const int count = samples * samples;
   for (int y = std::max(0, int(y0)); y < std::min(picture.height, int(y0 + side) + 1); ++y) {
     for (int x = std::max(0, int(x0)); x < std::min(picture.width, int(x0 + side) + 1); ++x) {
       const Colour old = pixel_colour(picture, x, y);
       Colour sum{};
-      for (int s = 0; s < 9; ++s) {
-        const double u = (x + (s % 3 + 0.5) / 3 - x0) / module - 4;
-        const double v = (y + (s / 3 + 0.5) / 3 - y0) / module - 4;
+      for (int s = 0; s < count; ++s) {
+        const double u = (x + (s % samples + 0.5) / samples - x0) / module - 4;
+        const double v = (y + (s / samples + 0.5) / samples - y0) / module - 4;
         Colour sample = old;
         if (face.covers(u, v)) {
           sample = face.colour(u, v);
@@ -91,7 +92,7 @@ void draw_face(Picture& picture, const CodeFace& face, double x0, double y0, dou
             for (int c = 0; c < 3; ++c) sample[c] = old[c] * (1 - *transparent * darkness);
           }
         }
-        for (int c = 0; c < 3; ++c) sum[c] += sample[c] / 9;
+        for (int c = 0; c < 3; ++c) sum[c] += sample[c] / count;
       }
       paint(picture, x, y, sum);
     }
@@ -179,7 +180,7 @@ Screen screen_page(const std::string& data, int width, int height, double module
     paste(screen.content, photo_tile(int(side), int(side), random()), left, top);
   } else {
     const CodeFace face(data, random() % 2 == 0, {15, 15, 15}, {252, 252, 252}, random);
-    draw_face(screen.content, face, left, top, side);
+    draw_face(screen.content, face, left, top, side, 1);  // as a screen shows a picture
   }
   for (int y = top + int(side) + height / 30; y + height / 40 < height; y += height / 22) {
     text_line(screen.content, width / 12, y, width * 5 / 6, height / 40, {90, 90, 90}, random);
@@ -190,7 +191,7 @@ Screen screen_page(const std::string& data, int width, int height, double module
 // What one of the 2 × 2 samples of a photo pixel sees of a lit screen pixel: its three stripes
 // of red, green and blue, and the dark lines between pixels.
 Colour screen_light(const Picture& content, double x, double y, double stripes, double gaps) {
-  const int ix = int(std::floor(x)), iy = int(std::floor(y));
+  const int ix = int(x), iy = int(y);  // both at least 0
   const double fx = x - ix, fy = y - iy;
   const std::uint8_t* p = content.rgba.data() + (std::size_t(iy) * content.width + ix) * 4;
   const double third = fx * 3;
@@ -268,8 +269,9 @@ PostedPicture screen_photo(unsigned seed, bool with_code) {
   const double stripes = draw(0.15, 0.45), gaps = draw(0.3, 0.7);
   const Colour bezel = random_colour(random, 10, 35);
   const int rim = monitor ? 25 : 40;
-  Picture photo = photo_with_codes(
-      {}, {.width = camera.width, .height = camera.height, .seed = unsigned(random())});
+  // The room behind, out of focus: made at half the size.
+  Picture photo = resized(photo_tile(camera.width / 2, camera.height / 2, unsigned(random())),
+                          camera.width, camera.height);
   // A photo pixel whose centre lies this far beyond the rim sees only the room.
   const double reach = rim + 4 / camera.pixels_per_screen_pixel + 2;
   for (int y = 0; y < camera.height; ++y) {
@@ -375,7 +377,7 @@ PostedPicture poster(unsigned seed, bool with_code) {
       }
       case 1: {  // no card: the dark modules darken the poster itself
         const CodeFace face(data, false, {0, 0, 0}, {255, 255, 255}, random);
-        draw_face(picture, face, left, top, side, between(random, 0.16, 0.4));
+        draw_face(picture, face, left, top, side, 3, between(random, 0.16, 0.4));
         break;
       }
       default: {  // light and dark modules both tinted, close in brightness

@@ -5,6 +5,7 @@
 #include "screen/invitation.h"
 #include "screen/scan.h"
 #include "testing/distorted_pictures.h"
+#include "testing/posted_pictures.h"
 
 namespace tieba {
 namespace {
@@ -37,8 +38,11 @@ TEST(ReadQrCodesTest, NothingWithoutACode) {
   EXPECT_THAT(read_qr_codes(GreyImage{}), IsEmpty());
 }
 
-const FurtherReadings pair_only{.sharpenings = {}, .cutouts = false};
-const FurtherReadings without_cutouts{.cutouts = false};
+const FurtherReadings zbar_only{
+    .zxing = false, .sharpenings = {}, .cutouts = false, .contrast = false};
+const FurtherReadings pair_only{.sharpenings = {}, .cutouts = false, .contrast = false};
+const FurtherReadings without_cutouts{.cutouts = false, .contrast = false};
+const FurtherReadings without_contrast{.contrast = false};
 
 TEST(InvitationsInTest, ZBarsInvitationsDecideInZBarsOrder) {
   const std::string first = "https://weixin.qq.com/g/AAAAAAAA-first";
@@ -52,7 +56,7 @@ TEST(InvitationsInTest, ZBarsInvitationsDecideInZBarsOrder) {
   ASSERT_EQ(zbar.size(), 2u);
   ASSERT_THAT(invitations(read_qr_codes(image)), ::testing::Contains(turned));
   EXPECT_EQ(invitations_in(image), zbar);
-  EXPECT_EQ(invitations_in(image, {.zxing = false, .sharpenings = {}, .cutouts = false}), zbar);
+  EXPECT_EQ(invitations_in(image, zbar_only), zbar);
 }
 
 TEST(InvitationsInTest, ZBarsOtherCodesLeaveTheChoiceToTheFurtherReadings) {
@@ -62,8 +66,7 @@ TEST(InvitationsInTest, ZBarsOtherCodesLeaveTheChoiceToTheFurtherReadings) {
        testing::turned_code(turned, 0.68)})));
   ASSERT_THAT(scan_symbols(image), ElementsAre("https://example.com/upright"));
   EXPECT_THAT(invitations_in(image), ElementsAre(turned));
-  EXPECT_THAT(invitations_in(image, {.zxing = false, .sharpenings = {}, .cutouts = false}),
-              IsEmpty());
+  EXPECT_THAT(invitations_in(image, zbar_only), IsEmpty());
 }
 
 // Hard pictures that neither ZBar nor ZXing-cpp read as they are: some
@@ -85,6 +88,19 @@ TEST(InvitationsInTest, LaterReadingsOnlyWhereTheEarlierFoundNone) {
   }
 }
 
+// Posters with the code in two close colours, or printed straight onto the
+// poster's own colours: only the copy divided by its local mean reads them.
+TEST(InvitationsInTest, LowContrastPostersYieldToTheContrastCopy) {
+  for (const unsigned seed : {15u, 55u, 106u, 154u}) {
+    SCOPED_TRACE(seed);
+    const testing::PostedPicture poster = testing::posted_invitation(seed);
+    ASSERT_EQ(poster.kind, testing::PostedKind::poster);
+    const GreyImage image = decode_grey(poster.jpeg);
+    ASSERT_THAT(invitations_in(image, without_contrast), IsEmpty());
+    EXPECT_THAT(invitations_in(image), ElementsAre(poster.data));
+  }
+}
+
 TEST(InvitationsInTest, NoInvitationInPicturesWithout) {
   for (unsigned i = 0; i < 100; ++i) {
     SCOPED_TRACE(i);
@@ -93,6 +109,10 @@ TEST(InvitationsInTest, NoInvitationInPicturesWithout) {
     if (i % 4 == 0) {
       EXPECT_THAT(invitations_in(image, {.gate_sharpened = false}), IsEmpty());
     }
+  }
+  for (unsigned i = 0; i < 10; ++i) {
+    SCOPED_TRACE("posted " + std::to_string(i));
+    EXPECT_THAT(invitations_in(decode_grey(testing::posted_without_code(i).jpeg)), IsEmpty());
   }
   const GreyImage other = decode_grey(testing::encode_jpeg(testing::photo_with_codes(
       {testing::turned_code("https://example.com/g/not-an-invitation")}, {.blur = 1.5})));

@@ -42,8 +42,12 @@ fuzz() {  # fuzz SECONDS: every fuzz target in turn, SECONDS each
     name=$(basename "$f")
     corpus="$ROOT/build/fuzz/corpus-$name"
     mkdir -p "$corpus"
+    # A picture takes at most about a second to screen in a release build;
+    # one that stalls the readings is a fault.
+    limit=30
+    [ "$name" = screen_fuzz ] && limit=10
     LSAN_OPTIONS="suppressions=$ROOT/tools/lsan-suppressions.txt" \
-      "$f" -max_total_time="$1" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+      "$f" -max_total_time="$1" -timeout="$limit" -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$ROOT/build/fuzz/crashes/$name-" "$corpus" || failed="$failed $name"
   done
   [ -z "$failed" ] || { echo "fuzz targets that failed:$failed" >&2; return 1; }

@@ -22,6 +22,7 @@
 #include "screen/scan.h"
 #include "screen/second_scan.h"
 #include "testing/distorted_pictures.h"
+#include "testing/flood_pictures.h"
 #include "testing/posted_pictures.h"
 
 namespace tieba {
@@ -260,6 +261,34 @@ BENCHMARK(BM_FurtherReadingsOnLargeRaster)
     ->Arg(2000)
     ->Arg(4000)
     ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+// Pictures tiled with finder patterns: decoding and the whole screening,
+// side by side with decoding and ZBar alone, and whether ZBar's invitation
+// over the flood is found.
+void BM_FloodScreening(benchmark::State& state) {
+  const testing::FloodCase& flood = testing::flood_cases[std::size_t(state.range(0))];
+  state.SetLabel(flood.name);
+  const std::string body = testing::flood_body(flood);
+  double zbar_seconds = 0, whole_seconds = 0;
+  bool found = false;
+  for (auto _ : state) {
+    const double start = thread_seconds();
+    benchmark::DoNotOptimize(scan_symbols(decode_grey(body)));
+    const double middle = thread_seconds();
+    found = !invitations_in(decode_grey(body)).empty();
+    zbar_seconds += middle - start;
+    whole_seconds += thread_seconds() - middle;
+  }
+  state.counters["KB"] = body.size() / 1000.0;
+  state.counters["zbar_ms"] = 1000 * zbar_seconds / state.iterations();
+  state.counters["whole_ms"] = 1000 * whole_seconds / state.iterations();
+  state.counters["found"] = found;
+  if (found != flood.code) state.SkipWithError("the flood's invitation is missed or made up");
+}
+BENCHMARK(BM_FloodScreening)
+    ->DenseRange(0, int(testing::flood_cases.size()) - 1)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

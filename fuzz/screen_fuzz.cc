@@ -2,9 +2,11 @@
 // ZXing-cpp reading and the invitation test, as a picture goes through them
 // before it is archived. A Failure is the expected answer to a body that is
 // not a picture; anything else is a fault. The invitations found must be
-// ZBar's when it finds any and ZXing-cpp's otherwise, each UTF-8 text that
-// holds the invitation prefix. Seeds are small QR pictures, with and
-// without an invitation, in every format the decoders read.
+// ZBar's when it finds any, else ZXing-cpp's on the raster when it finds
+// any, each UTF-8 text that holds the invitation prefix. Seeds are small QR pictures, with and
+// without an invitation, in every format the decoders read, and pictures
+// tiled with finder patterns: its time-out in build.sh catches a picture
+// whose readings are not bounded.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +19,7 @@
 #include "screen/invitation.h"
 #include "screen/scan.h"
 #include "screen/second_scan.h"
+#include "testing/flood_pictures.h"
 #include "testing/fuzz_seeds.h"
 #include "testing/pictures.h"
 
@@ -48,7 +51,7 @@ t::Seeds make_seeds() {
   const t::Picture code = on_white(invite, 100);
   const t::Picture other = on_white("hello, 互粉", 80);
   const t::Picture not_utf8 = on_white(invite + "\xff", 100);
-  return {
+  t::Seeds seeds{
       {"invite.png", t::encode_png(code, false)},
       {"invite-clear.png", t::encode_png(t::transparent_qr_picture(invite, 100), true)},
       {"invite.gif", t::encode_gif(code)},
@@ -60,6 +63,12 @@ t::Seeds make_seeds() {
       {"other.gif", t::encode_gif(other, true)},
       {"not-utf8.png", t::encode_png(not_utf8, false)},
   };
+  for (const t::FloodCase& flood : t::flood_cases) {
+    if (flood.flood.width * flood.flood.height > 1024 * 1024) continue;
+    seeds.emplace_back(std::string("flood-") + flood.name + (flood.jpeg ? ".jpg" : ".png"),
+                       t::flood_body(flood));
+  }
+  return seeds;
 }
 
 }  // namespace
@@ -82,8 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> found = tieba::invitations_in(image);
   if (!by_zbar.empty()) {
     check(found == by_zbar);
-  } else {
-    check(found == tieba::invitations(tieba::read_qr_codes(image)));
+  } else if (const auto by_zxing = tieba::invitations(tieba::read_qr_codes(image));
+             !by_zxing.empty()) {
+    check(found == by_zxing);
   }
   for (const std::string& invitation : found) {
     check(tieba::is_valid_utf8(invitation));

@@ -47,4 +47,10 @@ GreyImage locally_normalised(const GreyImage& image, int radius, int gain) {
   return out;
 }
 
+GreyImage thresholded(const GreyImage& image) {
+  GreyImage out = image;
+  for (std::uint8_t& p : out.pixels) p = p < 128 ? 0 : 255;
+  return out;
+}
+
 }  // namespace tieba

@@ -14,4 +14,8 @@ namespace tieba {
 // so that black areas are not blown up into noise).
 GreyImage locally_normalised(const GreyImage& image, int radius, int gain);
 
+// What a fixed threshold at mid-grey makes of a normalised copy: 0 below
+// 128, 255 from it on.
+GreyImage thresholded(const GreyImage& image);
+
 }  // namespace tieba

@@ -87,5 +87,10 @@ TEST(ContrastTest, LowContrastInUnevenLightSpansTheGreys) {
   }
 }
 
+TEST(ContrastTest, TheFixedThresholdSplitsAtMidGrey) {
+  const GreyImage image{4, 1, {0, 127, 128, 255}};
+  EXPECT_EQ(thresholded(image).pixels, (std::vector<std::uint8_t>{0, 0, 255, 255}));
+}
+
 }  // namespace
 }  // namespace tieba

@@ -276,7 +276,8 @@ FinderSearch search_finders(const GreyImage& image) {
     }
     search.overflowed = candidates.size() > most_candidates;
   }
-  search.patterns = candidates.take();
+  search.candidates = candidates.take();
+  search.patterns = search.candidates;
   std::erase_if(search.patterns, [](const FinderPattern& p) { return p.hits < min_hits; });
   std::stable_sort(search.patterns.begin(), search.patterns.end(),
                    [](const FinderPattern& a, const FinderPattern& b) { return a.hits > b.hits; });

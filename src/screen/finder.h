@@ -21,11 +21,14 @@ struct FinderPattern {
 
 // The search stops once it has seen this many candidates: ZXing-cpp's own
 // search would then try far too many triples, and no code is read there.
-inline constexpr std::size_t most_candidates = 4096;
+inline constexpr std::size_t most_candidates = 1024;
 
 struct FinderSearch {
   std::vector<FinderPattern> patterns;  // as finder_patterns() gives them
-  bool overflowed = false;              // more than most_candidates: patterns is partial
+  // Those seen on one row too, in the order found: ZXing-cpp's search takes
+  // a pattern from one row of every three.
+  std::vector<FinderPattern> candidates;
+  bool overflowed = false;  // more than most_candidates: patterns is partial
 };
 
 // The search, in time linear in the pixels.

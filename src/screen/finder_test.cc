@@ -6,6 +6,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "testing/distorted_pictures.h"
+#include "testing/flood_pictures.h"
 
 namespace tieba {
 namespace {
@@ -81,6 +82,35 @@ TEST(FinderPatternsTest, NoneInPhotosAndTextWithoutACode) {
 bool inside(const Region& region, const Point& point) {
   return point.x >= region.x && point.y >= region.y && point.x < region.x + region.width &&
          point.y < region.y + region.height;
+}
+
+// What bounds ZXing-cpp's search for triples: every pattern of a flood is
+// counted, also those only one row crosses, and the search itself stops
+// past most_candidates.
+TEST(FinderSearchTest, CountsEveryPatternOfAFloodAndStopsPastTheLimit) {
+  struct Case {
+    testing::Flood flood;
+    std::size_t drawn;  // whole patterns in the picture, 0 for beyond the limit
+  };
+  for (const Case& c : std::vector<Case>{{{512, 512, 3, 2}, 19 * 19},
+                                         {{300, 200, 5, 3}, 6 * 4},
+                                         {{512, 512, 3, 2, true}, 0},
+                                         {{512, 512, 1, 1}, 0},
+                                         {{2048, 512, 3, 2}, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.flood.width << "x" << c.flood.height << " module "
+                                      << c.flood.module << (c.flood.turned ? " turned" : ""));
+    const testing::Picture flood = testing::finder_flood(c.flood);
+    const FinderSearch search = search_finders(decode_grey(testing::encode_png(flood, false)));
+    if (c.drawn > 0) {
+      EXPECT_FALSE(search.overflowed);
+      EXPECT_EQ(search.candidates.size(), c.drawn);
+    } else if (c.flood.turned) {
+      EXPECT_GE(search.candidates.size(), 100u);  // more than ZXing-cpp can join in time
+    } else {
+      EXPECT_TRUE(search.overflowed);
+      EXPECT_LE(search.candidates.size(), most_candidates + std::size_t(c.flood.width));
+    }
+  }
 }
 
 TEST(CodeRegionsTest, OneRegionHoldsTheWholeCodeWithItsQuietZone) {

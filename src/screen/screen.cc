@@ -38,7 +38,7 @@ void screen_into(const ScreeningTools& tools, const std::string& link, const std
   tools.interrupts.throw_if_pending();
   const GreyImage image = decode_grey(reply.body);
   tools.interrupts.throw_if_pending();
-  for (std::string& invitation : invitations_in(image)) {
+  for (std::string& invitation : invitations_in(image, tools.interrupts)) {
     store_copy(tools.archive_folder, outcome.name, reply.body, tools.interrupts);
     outcome.archived.push_back(std::move(invitation));
   }

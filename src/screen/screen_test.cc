@@ -10,6 +10,7 @@
 #include "screen/decode.h"
 #include "screen/invitation.h"
 #include "screen/scan.h"
+#include "testing/distorted_pictures.h"
 #include "testing/fakes.h"
 #include "testing/pictures.h"
 
@@ -85,6 +86,26 @@ TEST_F(ScreenPictureTest, AnInterruptIsAFailureOfThisPictureOnly) {
   EXPECT_TRUE(outcome.failed());
   EXPECT_THROW(std::rethrow_exception(outcome.failure), Interrupted);
   EXPECT_THAT(outcome.archived, IsEmpty());
+  EXPECT_THAT(archive(), IsEmpty());
+}
+
+// A Ctrl-C while the picture is read, first during ZBar's reading (after
+// the checks that follow the download and the decoding), then during each
+// later one: the picture is skipped at the next check, before another
+// reading begins.
+TEST_F(ScreenPictureTest, AnInterruptDuringTheReadingsSkipsThePictureBeforeTheNextReading) {
+  const std::string body = testing::photo_without_code(0);
+  ASSERT_FALSE(screen(body).failed());
+  const unsigned checks = interrupts.checks;
+  for (unsigned after = 2; after == 2 || after < checks; ++after) {
+    SCOPED_TRACE(after);
+    interrupts.checks = 0;
+    interrupts.arrives_after = after;
+    const PictureOutcome outcome = screen(body);
+    ASSERT_TRUE(outcome.failed());
+    EXPECT_THROW(std::rethrow_exception(outcome.failure), Interrupted);
+    EXPECT_EQ(interrupts.checks, after + 1);
+  }
   EXPECT_THAT(archive(), IsEmpty());
 }
 

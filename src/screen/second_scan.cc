@@ -13,8 +13,6 @@ namespace {
 
 long long pixels(const GreyImage& image) { return std::int64_t{image.width} * image.height; }
 
-// ZBar's cost grows with the area alone; every raster the decoders make is
-// within its bound.
 Stage zbar_stage() {
   return {"zbar", beyond, [](const ReadingState&) { return Cost{0}; },
           [](ReadingState& state) {
@@ -25,12 +23,25 @@ Stage zbar_stage() {
           }};
 }
 
+// The candidates in the layer that ZXing-cpp shrinks a large copy to and
+// reads as well.
+// With `fixed`, the layer as a fixed threshold at mid-grey makes it.
+std::size_t layer_candidates(const GreyImage& copy, bool fixed = false) {
+  if (std::min(copy.width, copy.height) <= zxing_layer_side) return 0;
+  const GreyImage layer = shrunk(copy, zxing_layer_factor);
+  const FinderSearch search = search_finders(fixed ? thresholded(layer) : layer);
+  return search.overflowed ? most_candidates + 1 : search.candidates.size();
+}
+
 // Searched in a sharpened copy, where blurred patterns show their rings.
 Stage finder_stage() {
-  return {"finders", beyond, [](const ReadingState&) { return Cost{0}; },
+  return {"finders", beyond,
+          [](const ReadingState& state) { return 4 * copy_cost(pixels(state.working())); },
           [](ReadingState& state) {
-            state.gate_copy = sharpened(state.working(), gate_sharpening);
+            const GreyImage& working = state.working();
+            state.gate_copy = sharpened(working, gate_sharpening);
             state.finders = search_finders(state.gate_copy);
+            state.layer_candidates = layer_candidates(working);
             state.searched = true;
             return std::vector<ReadCode>{};
           }};
@@ -38,19 +49,16 @@ Stage finder_stage() {
 
 Stage zxing_stage() {
   return {"zxing", reading_bound,
-          [](const ReadingState& state) {
-            return state.searched && !state.finders.overflowed
-                       ? zxing_cost(pixels(state.raster), state.finders.patterns.size())
-                       : beyond;
-          },
+          [](const ReadingState& state) { return zxing_cost_of_working(state); },
           [](ReadingState& state) { return read_zxing(state.raster); }};
 }
 
 Stage sharpened_stage(const Sharpening& how, bool gated) {
   return {"sharpened", reading_bound,
-          [gated](const ReadingState& state) {
+          [how, gated](const ReadingState& state) {
             if (gated && state.searched && state.finders.patterns.empty()) return beyond;
-            return zxing_cost_of_working(state);
+            const Cost copy = how == gate_sharpening ? 0 : copy_cost(pixels(state.working()));
+            return zxing_cost_of_working(state) + copy;
           },
           [how](ReadingState& state) {
             const Placing placing{state.factor, 1, 0, 0};
@@ -95,14 +103,26 @@ std::size_t patterns_within(const std::vector<FinderPattern>& patterns, const Re
 
 // What reading a cut-out of the raster costs: it is enlarged twice, or
 // shrunk to four times cutout_pixels, and holds the patterns it holds, those
-// of codes read included.
+// of codes read included, also in ZXing-cpp's shrunk layer when it has one.
 Cost cutout_cost(const Region& region, std::size_t patterns) {
   const long long area = std::int64_t{region.width} * region.height;
-  return zxing_cost(area <= cutout_pixels ? 4 * area : std::min(area, 4 * cutout_pixels), patterns);
+  const int factor =
+      area <= cutout_pixels
+          ? 1
+          : shrink_factor(GreyImage{region.width, region.height, {}}, 4 * cutout_pixels);
+  const int width = area <= cutout_pixels ? 2 * region.width : region.width / factor;
+  const int height = area <= cutout_pixels ? 2 * region.height : region.height / factor;
+  const long long read = std::int64_t{width} * height;
+  const bool layer = std::min(width, height) > zxing_layer_side;
+  return 3 * copy_cost(read) + zxing_cost(read, patterns, layer ? patterns : 0);
 }
 
 Stage choice_stage() {
-  return {"choose cut-outs", beyond, [](const ReadingState&) { return Cost{0}; },
+  return {"choose cut-outs", beyond,
+          [](const ReadingState& state) {
+            const auto n = static_cast<Cost>(state.finders.candidates.size());
+            return n * n / 500;  // the patterns are grouped pair by pair
+          },
           [](ReadingState& state) {
             const std::vector<FinderPattern> unread = unread_patterns(state);
             const GreyImage& working = state.working();
@@ -112,7 +132,7 @@ Stage choice_stage() {
               const Region region{part.x * state.factor, part.y * state.factor,
                                   part.width * state.factor, part.height * state.factor};
               state.cutouts.emplace_back(
-                  region, cutout_cost(region, patterns_within(state.finders.patterns, part)));
+                  region, cutout_cost(region, patterns_within(state.finders.candidates, part)));
             }
             return std::vector<ReadCode>{};
           }};
@@ -143,17 +163,35 @@ Stage cutout_stage(std::size_t index) {
           }};
 }
 
-// Dividing by the local mean costs about as much as a sharpened copy.
+// Only where the finder search saw patterns. The division lifts patterns
+// that search passed over as faint, so the copy is searched again, as the
+// fixed threshold of the reading will make it: what ZXing-cpp will see in
+// it bounds the reading.
+Stage contrast_copy_stage() {
+  return {"contrast copy", beyond,
+          [](const ReadingState& state) {
+            if (!state.searched || state.finders.patterns.empty()) return beyond;
+            return 6 * copy_cost(pixels(state.working()));
+          },
+          [](ReadingState& state) {
+            state.contrast_copy =
+                locally_normalised(state.working(), contrast_radius, contrast_gain);
+            state.contrast_finders = search_finders(thresholded(state.contrast_copy));
+            state.contrast_layer_candidates = layer_candidates(state.contrast_copy, true);
+            state.normalised = true;
+            return std::vector<ReadCode>{};
+          }};
+}
+
 Stage contrast_stage() {
   return {"contrast", reading_bound,
           [](const ReadingState& state) {
-            if (state.searched && state.finders.patterns.empty()) return beyond;
-            const Cost reading = zxing_cost_of_working(state);
-            return reading >= beyond ? beyond : reading + pixels(state.working()) / 100;
+            if (!state.normalised || state.contrast_finders.overflowed) return beyond;
+            return zxing_cost(pixels(state.contrast_copy), state.contrast_finders.candidates.size(),
+                              state.contrast_layer_candidates);
           },
           [](ReadingState& state) {
-            return read_zxing(locally_normalised(state.working(), contrast_radius, contrast_gain),
-                              {state.factor, 1, 0, 0}, Threshold::fixed);
+            return read_zxing(state.contrast_copy, {state.factor, 1, 0, 0}, Threshold::fixed);
           }};
 }
 
@@ -169,7 +207,10 @@ std::vector<Stage> screening_stages(const FurtherReadings& further) {
     stages.push_back(choice_stage());
     for (std::size_t i = 0; i < most_cutouts; ++i) stages.push_back(cutout_stage(i));
   }
-  if (further.contrast) stages.push_back(contrast_stage());
+  if (further.contrast) {
+    stages.push_back(contrast_copy_stage());
+    stages.push_back(contrast_stage());
+  }
   return stages;
 }
 

@@ -11,12 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "screen/decode.h"
 #include "screen/invitation.h"
 #include "screen/scan.h"
 #include "screen/second_scan.h"
 #include "testing/distorted_pictures.h"
+#include "testing/pictures.h"
 #include "testing/posted_pictures.h"
 
 namespace tieba {
@@ -112,6 +114,44 @@ TEST(ScreeningRecallTest, DistortedInvitationsAreReadRightAndMostAreFound) {
 TEST(ScreeningRecallTest, PostedInvitationsAreReadRightAndMostAreFound) {
   check_set("posted recall", testing::posted_set_size, screen_posted, posted_screening_floor_pct,
             posted_after_zbar_floor_pct);
+}
+
+// The picture with a plain code, upright on white, in a panel to its right:
+// `gap` pixels of white, then the code with its quiet zone.
+GreyImage with_code_beside(const GreyImage& picture, const std::string& data, int module, int gap) {
+  constexpr int panel = 400;
+  testing::Picture beside = testing::blank_picture(gap + panel, picture.height);
+  testing::draw_qr_code(beside, data, gap + panel / 2, picture.height / 2, module);
+  GreyImage both{picture.width + beside.width, picture.height, {}};
+  both.pixels.resize(std::size_t(both.width) * both.height);
+  for (int y = 0; y < both.height; ++y) {
+    for (int x = 0; x < both.width; ++x) {
+      both.pixels[std::size_t(y) * both.width + x] =
+          x < picture.width ? picture.pixels[std::size_t(y) * picture.width + x]
+                            : beside.rgba[(std::size_t(y) * beside.width + x - picture.width) * 4];
+    }
+  }
+  return both;
+}
+
+// Posters show a QQ-group code beside the WeChat one. Near enough, the
+// finder patterns of both make one group; the code read at once must not
+// keep the cut-outs from the invitation beside it.
+TEST(ScreeningRecallTest, AnInvitationBesideACodeReadAtOnceIsFound) {
+  const std::string qq = "https://qm.qq.com/cgi-bin/qm/qr?k=QQgroupBeside";
+  const testing::HardPicture hard = testing::hard_invitation(3);  // read by a cut-out only
+  const GreyImage alone = decode_grey(hard.jpeg);
+  struct Case {
+    int module;
+    int gap;
+  };
+  for (const Case& c : std::vector<Case>{{4, 0}, {5, 100}, {5, 720}}) {
+    SCOPED_TRACE("module " + std::to_string(c.module) + ", gap " + std::to_string(c.gap));
+    const GreyImage image = with_code_beside(alone, qq, c.module, c.gap);
+    ASSERT_THAT(read_qr_codes(image), ::testing::ElementsAre(qq));
+    ASSERT_THAT(invitations_in(image, {.cutouts = false, .contrast = false}), ::testing::IsEmpty());
+    EXPECT_THAT(invitations_in(image), ::testing::ElementsAre(hard.data));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "screen/invitation.h"
 #include "screen/scan.h"
 #include "testing/distorted_pictures.h"
+#include "testing/flood_pictures.h"
 #include "testing/posted_pictures.h"
 
 namespace tieba {
@@ -36,6 +37,13 @@ TEST(ReadQrCodesTest, NothingWithoutACode) {
     EXPECT_THAT(read_qr_codes(decode_grey(testing::encode_jpeg(picture))), IsEmpty());
   }
   EXPECT_THAT(read_qr_codes(GreyImage{}), IsEmpty());
+}
+
+std::size_t thresholded_candidates(const GreyImage& copy) {
+  GreyImage fixed = copy;
+  for (std::uint8_t& p : fixed.pixels) p = p < 128 ? 0 : 255;
+  const FinderSearch search = search_finders(fixed);
+  return search.overflowed ? most_candidates + 1 : search.candidates.size();
 }
 
 const FurtherReadings zbar_only{
@@ -98,6 +106,46 @@ TEST(InvitationsInTest, LowContrastPostersYieldToTheContrastCopy) {
     const GreyImage image = decode_grey(poster.jpeg);
     ASSERT_THAT(invitations_in(image, without_contrast), IsEmpty());
     EXPECT_THAT(invitations_in(image), ElementsAre(poster.data));
+  }
+}
+
+// Floods of finder patterns in a few greys, around a plain code that the
+// search sees: the division by the local mean could bring a flood out for
+// ZXing-cpp's fixed threshold, so the copy is counted as that threshold makes
+// it. A reading of the copy never meets a flood: it is passed over, or the
+// copy holds at most a few candidates.
+TEST(InvitationsInTest, TheContrastCopyIsCountedAsItsThresholdMakesIt) {
+  const int side = 768, keep = 110;  // the code's half side, quiet zone included
+  const testing::Picture flood = testing::finder_flood_with_code(
+      {side, side}, "https://qm.qq.com/cgi-bin/qm/qr?k=FaintFlood", 4);
+  for (const int greys : {3, 6, 10, 16, 40}) {
+    SCOPED_TRACE("flood in " + std::to_string(greys) + " greys");
+    GreyImage image{side, side, std::vector<std::uint8_t>(std::size_t(side) * side)};
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        const int grey = flood.rgba[(std::size_t(y) * side + x) * 4];
+        const bool code = std::abs(x - side / 2) < keep && std::abs(y - side / 2) < keep;
+        image.pixels[std::size_t(y) * side + x] =
+            std::uint8_t(code ? grey : 150 + grey * greys / 255);
+      }
+    }
+    ReadingState state(image);
+    Cost contrast_cost = -1;
+    for (const Stage& stage : screening_stages()) {
+      const std::string name = stage.name;
+      if (name == "finders" || name == "contrast copy") {
+        ASSERT_LE(stage.cost(state), stage.bound) << name;
+        stage.read(state);
+      }
+      if (name == "contrast") contrast_cost = stage.cost(state);
+    }
+    const std::size_t seen = thresholded_candidates(state.contrast_copy);
+    EXPECT_EQ(state.contrast_finders.candidates.size(), std::min(seen, most_candidates + 1));
+    EXPECT_TRUE(contrast_cost > reading_bound || seen <= 10) << seen << " candidates";
+    if (greys >= 16) {
+      EXPECT_GT(seen, 200u);
+    }
+    EXPECT_THAT(invitations_in(image), IsEmpty());
   }
 }
 

@@ -35,10 +35,18 @@ std::vector<std::string> texts_of(const std::vector<ReadCode>& codes) {
   return texts;
 }
 
-Cost zxing_cost(long long pixels, std::size_t patterns) {
-  const long long n = static_cast<long long>(patterns);
-  return pixels / 40 + n * n * n / 50;
+// Measured on floods of patterns and on photographs of up to 2048²: about
+// 7 ns a pixel, and 18 to 40 ns for each of the n³ triples of candidates
+// that its search tries, as ZXing-cpp sees somewhat more than this search.
+Cost zxing_cost(long long pixels, std::size_t candidates, std::size_t layer_candidates) {
+  const auto cube = [](std::size_t count) {
+    const auto n = static_cast<long long>(count);
+    return n * n * n / 20;
+  };
+  return pixels / 100 + cube(candidates) + cube(layer_candidates);
 }
+
+Cost copy_cost(long long pixels) { return pixels / 300; }
 
 ReadingState::ReadingState(const GreyImage& image)
     : raster(image), factor(shrink_factor(image, further_pixels)) {
@@ -48,7 +56,8 @@ ReadingState::ReadingState(const GreyImage& image)
 Cost zxing_cost_of_working(const ReadingState& state) {
   if (!state.searched || state.finders.overflowed) return beyond;
   const GreyImage& working = state.working();
-  return zxing_cost(std::int64_t{working.width} * working.height, state.finders.patterns.size());
+  return zxing_cost(std::int64_t{working.width} * working.height, state.finders.candidates.size(),
+                    state.layer_candidates);
 }
 
 std::vector<ReadCode> read_zxing(const GreyImage& copy, const Placing& placing,

@@ -27,8 +27,14 @@ inline constexpr long long further_pixels = 4 << 20;
 using Cost = long long;
 
 // What one ZXing-cpp reading of a raster of `pixels` costs at most when a
-// finder search there sees `patterns`.
-Cost zxing_cost(long long pixels, std::size_t patterns);
+// finder search there sees `candidates`, and `layer_candidates` in the copy
+// shrunk by zxing_layer_factor that ZXing-cpp reads too when both sides are
+// longer than zxing_layer_side.
+Cost zxing_cost(long long pixels, std::size_t candidates, std::size_t layer_candidates = 0);
+inline constexpr int zxing_layer_factor = 3;
+inline constexpr int zxing_layer_side = 500;
+// What making a blurred, sharpened, enlarged or shrunk copy of `pixels` costs.
+Cost copy_cost(long long pixels);
 
 struct Corner {
   int x = 0;
@@ -57,10 +63,19 @@ struct ReadingState {
   const GreyImage& working() const { return factor > 1 ? shrunk : raster; }
 
   // By the finder search: the working raster sharpened by gate_sharpening,
-  // and the patterns seen in it, in its pixels.
+  // and the patterns seen in it, in its pixels; and the candidates seen in
+  // ZXing-cpp's shrunk layer of the working raster, when it makes one.
   bool searched = false;
   GreyImage gate_copy;
   FinderSearch finders;
+  std::size_t layer_candidates = 0;
+
+  // By the contrast copy: the working raster divided by its local mean
+  // (contrast.h), and what a finder search sees in it and in its layer.
+  bool normalised = false;
+  GreyImage contrast_copy;
+  FinderSearch contrast_finders;
+  std::size_t contrast_layer_candidates = 0;
 
   // By the choice of cut-outs: the parts of the raster to read, each with
   // its cost.
@@ -83,12 +98,15 @@ struct Stage {
 
 // The bound of one reading by ZXing-cpp, and a cost above every bound: what
 // cannot be estimated, or a stage that must not run.
-inline constexpr Cost reading_bound = 150000;
+inline constexpr Cost reading_bound = 100000;
 inline constexpr Cost beyond = Cost{1} << 60;
 
 // The stages together stay within this, a stage being passed over when it
-// would go beyond.
-inline constexpr Cost picture_bound = 900000;
+// would go beyond. ZBar's reading, which no picture may skip, states no
+// cost: its own limits keep it below half a second on any raster the
+// decoders make, floods of finder patterns included, so that decoding and
+// screening one picture stay within about a second.
+inline constexpr Cost picture_bound = 300000;
 
 // The invitations of the first stage, in its order, that yields any; the
 // stages after it are not run. Between two stages, `interrupts` is checked

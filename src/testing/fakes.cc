@@ -45,10 +45,12 @@ bool FakeBrowser::open(const std::string& url) {
 }
 
 void FakeInterrupts::throw_if_pending() {
+  ++checks;
   if (pending) {
     pending = false;
     throw Interrupted{};
   }
+  if (checks == arrives_after) pending = true;
 }
 
 HttpReply FakeHttp::get(const std::string& url, const HttpOptions& options) {

@@ -65,12 +65,15 @@ class FakeRandom : public Random {
   unsigned next_ = 0;
 };
 
-// Interrupts come only when a test simulates one.
+// Interrupts come only when a test simulates one, or right after the
+// check numbered `arrives_after` (from 1; 0 for none).
 class FakeInterrupts : public Interrupts {
  public:
   void throw_if_pending() override;
   void simulate() { pending = true; }
   bool pending = false;
+  unsigned checks = 0;  // made so far
+  unsigned arrives_after = 0;
 };
 
 struct FakeRequest {

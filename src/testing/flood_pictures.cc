@@ -1,30 +1,35 @@
 #include "testing/flood_pictures.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace tieba::testing {
 
 namespace {
 
-void fill(Picture& picture, int x0, int y0, int side, std::uint8_t grey) {
-  for (int y = y0; y < y0 + side; ++y) {
-    for (int x = x0; x < x0 + side; ++x) set_pixel(picture, x, y, grey, grey, grey);
-  }
-}
-
-// Dark 7 × 7, light 5 × 5 inside, dark 3 × 3 in the middle.
-void draw_pattern(Picture& picture, int x0, int y0, int module) {
-  fill(picture, x0, y0, 7 * module, 0);
-  fill(picture, x0 + module, y0 + module, 5 * module, 255);
-  fill(picture, x0 + 2 * module, y0 + 2 * module, 3 * module, 0);
+// Whether the module at (u, v) of the tiling is dark: each pattern is dark
+// 7 × 7, light 5 × 5 inside, dark 3 × 3 in the middle, `gap` light modules
+// apart.
+bool dark_module(int u, int v, int gap) {
+  const int pitch = 7 + gap;
+  const int i = ((u % pitch) + pitch) % pitch, j = ((v % pitch) + pitch) % pitch;
+  if (i >= 7 || j >= 7) return false;
+  const int ring = std::max(std::abs(i - 3), std::abs(j - 3));
+  return ring != 2;
 }
 
 }  // namespace
 
 Picture finder_flood(const Flood& flood) {
   Picture picture = blank_picture(flood.width, flood.height);
-  const int pitch = (7 + flood.gap) * flood.module;
-  for (int y = flood.module; y < flood.height; y += pitch) {
-    for (int x = flood.module; x < flood.width; x += pitch)
-      draw_pattern(picture, x, y, flood.module);
+  for (int y = 0; y < flood.height; ++y) {
+    for (int x = 0; x < flood.width; ++x) {
+      // Turned, a module is the same number of pixels along the diagonals.
+      const int u = flood.turned ? (x + y) / 2 : x - flood.module;
+      const int v = flood.turned ? (x - y + flood.height) / 2 : y - flood.module;
+      const int floor_u = u >= 0 ? u / flood.module : -1, floor_v = v >= 0 ? v / flood.module : -1;
+      if (dark_module(floor_u, floor_v, flood.gap)) set_pixel(picture, x, y, 0, 0, 0);
+    }
   }
   return picture;
 }
@@ -33,6 +38,13 @@ Picture finder_flood_with_code(const Flood& flood, const std::string& data, int 
   Picture picture = finder_flood(flood);
   draw_qr_code(picture, data, flood.width / 2, flood.height / 2, module);
   return picture;
+}
+
+std::string flood_body(const FloodCase& flood_case) {
+  const Picture picture = flood_case.code
+                              ? finder_flood_with_code(flood_case.flood, flood_invitation)
+                              : finder_flood(flood_case.flood);
+  return flood_case.jpeg ? encode_jpeg(picture, 75) : encode_png(picture, false);
 }
 
 }  // namespace tieba::testing

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "testing/pictures.h"
 
@@ -12,8 +13,9 @@ namespace tieba::testing {
 struct Flood {
   int width = 512;
   int height = 512;
-  int module = 3;  // pixels a module
-  int gap = 2;     // light modules between two patterns
+  int module = 3;       // pixels a module
+  int gap = 2;          // light modules between two patterns
+  bool turned = false;  // the tiling turned by 45°
 };
 
 // Patterns in rows and columns over the whole picture, black on white.
@@ -22,5 +24,32 @@ Picture finder_flood(const Flood& flood);
 // The flood with one QR code of `data` over its middle, `module` pixels a
 // module, on its white quiet zone: a code that ZBar reads.
 Picture finder_flood_with_code(const Flood& flood, const std::string& data, int module = 4);
+
+// The floods the screening is measured and tested on.
+struct FloodCase {
+  const char* name;
+  Flood flood;
+  bool jpeg = false;  // quality 75, as the forum serves pictures; PNG otherwise
+  bool code = false;  // with flood_invitation over it
+};
+inline constexpr char flood_invitation[] = "https://weixin.qq.com/g/AwYAAHxx-Flood";
+inline const std::vector<FloodCase> flood_cases{
+    {"png-512", {512, 512}},
+    {"png-768", {768, 768}},
+    {"png-1024", {1024, 1024}},
+    {"png-2048", {2048, 2048}},
+    {"jpeg-580x1000", {580, 1000}, true},
+    {"jpeg-580x2000", {580, 2000}, true},
+    {"jpeg-580x1000-code", {580, 1000}, true, true},
+    {"png-1024-code", {1024, 1024}, false, true},
+    {"png-512-module-2-gap-1", {512, 512, 2, 1}},
+    {"png-512-module-5-gap-3", {512, 512, 5, 3}},
+    {"png-512-module-1-gap-1", {512, 512, 1, 1}},
+    {"png-256-module-1-gap-1", {256, 256, 1, 1}},
+    {"png-512-turned", {512, 512, 3, 2, true}},
+};
+
+// The case's picture, encoded.
+std::string flood_body(const FloodCase& flood_case);
 
 }  // namespace tieba::testing

@@ -64,7 +64,7 @@ t::Seeds make_seeds() {
       {"not-utf8.png", t::encode_png(not_utf8, false)},
   };
   for (const t::FloodCase& flood : t::flood_cases) {
-    if (flood.flood.width * flood.flood.height > 1024 * 1024) continue;
+    if (flood.flood.width * flood.flood.height > 600 * 1000) continue;
     seeds.emplace_back(std::string("flood-") + flood.name + (flood.jpeg ? ".jpg" : ".png"),
                        t::flood_body(flood));
   }

@@ -16,7 +16,8 @@ struct GreyImage {
 };
 
 // Bounds on the work of one picture, whatever its bytes, so that decoding
-// and reading it stay within about a second of processor time and 128 MiB.
+// and reading it stay within about a second of processor time and 128 MiB
+// (stage.h bounds the readings after ZBar's).
 //
 // Pictures above this many pixels are refused before any pixel buffer is made.
 inline constexpr long long max_picture_pixels = 178956970;

@@ -113,6 +113,15 @@ TEST(FinderSearchTest, CountsEveryPatternOfAFloodAndStopsPastTheLimit) {
   }
 }
 
+// ZXing-cpp also reads the raster shrunk by three, where patterns drawn in
+// dots become grey squares.
+TEST(FinderSearchTest, ADottedFloodShowsOnlyShrunk) {
+  const GreyImage dotted = decode_grey(testing::encode_png(
+      testing::finder_flood({.width = 600, .height = 600, .module = 6, .dotted = true}), false));
+  EXPECT_THAT(search_finders(sharpened(dotted, {&gaussian_2, 3})).candidates, IsEmpty());
+  EXPECT_GE(search_finders(shrunk(dotted, 3)).candidates.size(), 100u);
+}
+
 TEST(CodeRegionsTest, OneRegionHoldsTheWholeCodeWithItsQuietZone) {
   double module = 0;
   const std::vector<Point> centres = upright_finders(0.4, module);

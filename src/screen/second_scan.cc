@@ -24,8 +24,7 @@ Stage zbar_stage() {
 }
 
 // The candidates in the layer that ZXing-cpp shrinks a large copy to and
-// reads as well.
-// With `fixed`, the layer as a fixed threshold at mid-grey makes it.
+// reads as well; with `fixed`, as a fixed threshold at mid-grey makes it.
 std::size_t layer_candidates(const GreyImage& copy, bool fixed = false) {
   if (std::min(copy.width, copy.height) <= zxing_layer_side) return 0;
   const GreyImage layer = shrunk(copy, zxing_layer_factor);
@@ -33,7 +32,9 @@ std::size_t layer_candidates(const GreyImage& copy, bool fixed = false) {
   return search.overflowed ? most_candidates + 1 : search.candidates.size();
 }
 
-// Searched in a sharpened copy, where blurred patterns show their rings.
+// Searched in a sharpened copy, where blurred patterns show their rings;
+// counted also in a copy shrunk as ZXing-cpp shrinks the raster for its
+// second look, where patterns drawn in fine dots would show.
 Stage finder_stage() {
   return {"finders", beyond,
           [](const ReadingState& state) { return 4 * copy_cost(pixels(state.working())); },

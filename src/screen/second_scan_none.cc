@@ -12,9 +12,13 @@ std::vector<std::string> invitations_in(const GreyImage& image, const FurtherRea
   return invitations(scan_symbols(image));
 }
 
-std::vector<std::string> invitations_in(const GreyImage& image, Interrupts&,
+// The one reading is followed by the check that the further ones would
+// make between them.
+std::vector<std::string> invitations_in(const GreyImage& image, Interrupts& interrupts,
                                         const FurtherReadings&) {
-  return invitations(scan_symbols(image));
+  std::vector<std::string> found = invitations(scan_symbols(image));
+  interrupts.throw_if_pending();
+  return found;
 }
 
 }  // namespace tieba

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,12 +146,26 @@ TEST(ScreeningRecallTest, AnInvitationBesideACodeReadAtOnceIsFound) {
     int module;
     int gap;
   };
-  for (const Case& c : std::vector<Case>{{4, 0}, {5, 100}, {5, 720}}) {
-    SCOPED_TRACE("module " + std::to_string(c.module) + ", gap " + std::to_string(c.gap));
-    const GreyImage image = with_code_beside(alone, qq, c.module, c.gap);
-    ASSERT_THAT(read_qr_codes(image), ::testing::ElementsAre(qq));
-    ASSERT_THAT(invitations_in(image, {.cutouts = false, .contrast = false}), ::testing::IsEmpty());
-    EXPECT_THAT(invitations_in(image), ::testing::ElementsAre(hard.data));
+  const std::vector<Case> cases{{4, 0}, {5, 100}, {5, 720}};
+  struct Found {
+    std::vector<std::string> by_zxing, without_cutouts, whole;
+  };
+  std::vector<std::future<Found>> found;
+  for (const Case& c : cases) {
+    found.push_back(std::async(std::launch::async, [&, c] {
+      const GreyImage image = with_code_beside(alone, qq, c.module, c.gap);
+      return Found{read_qr_codes(image),
+                   invitations_in(image, {.cutouts = false, .contrast = false}),
+                   invitations_in(image)};
+    }));
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("module " + std::to_string(cases[i].module) + ", gap " +
+                 std::to_string(cases[i].gap));
+    const Found f = found[i].get();
+    ASSERT_THAT(f.by_zxing, ::testing::ElementsAre(qq));
+    ASSERT_THAT(f.without_cutouts, ::testing::IsEmpty());
+    EXPECT_THAT(f.whole, ::testing::ElementsAre(hard.data));
   }
 }
 

@@ -143,21 +143,27 @@ int shrink_factor(const GreyImage& image, long long max_pixels) {
   return factor;
 }
 
+// Rows are summed down first, then across; the rounded division is a
+// multiplication by a reciprocal that is exact for sums below 2^32 / area.
 GreyImage shrunk(const GreyImage& image, int factor) {
   if (factor <= 1) return image;
   GreyImage out = blank_like(image.width / factor, image.height / factor);
-  std::vector<std::uint32_t> sums(out.width);
+  std::vector<std::uint32_t> columns(std::size_t(out.width) * factor);
   const std::uint32_t area = std::uint32_t(factor) * factor;
+  const std::uint64_t reciprocal = ((std::uint64_t{1} << 32) + area - 1) / area;
+  const bool exact = factor <= 64;
   for (int y = 0; y < out.height; ++y) {
-    std::fill(sums.begin(), sums.end(), 0);
+    std::fill(columns.begin(), columns.end(), 0);
     for (int dy = 0; dy < factor; ++dy) {
       const std::uint8_t* row = row_at(image, y * factor + dy);
-      for (int x = 0; x < out.width; ++x) {
-        for (int dx = 0; dx < factor; ++dx) sums[x] += row[x * factor + dx];
-      }
+      for (std::size_t x = 0; x < columns.size(); ++x) columns[x] += row[x];
     }
     std::uint8_t* o = out.pixels.data() + std::size_t(y) * out.width;
-    for (int x = 0; x < out.width; ++x) o[x] = std::uint8_t((sums[x] + area / 2) / area);
+    for (int x = 0; x < out.width; ++x) {
+      std::uint32_t sum = area / 2;
+      for (int dx = 0; dx < factor; ++dx) sum += columns[std::size_t(x) * factor + dx];
+      o[x] = std::uint8_t(exact ? (sum * reciprocal) >> 32 : sum / area);
+    }
   }
   return out;
 }

@@ -28,7 +28,8 @@ Picture finder_flood(const Flood& flood) {
       const int u = flood.turned ? (x + y) / 2 : x - flood.module;
       const int v = flood.turned ? (x - y + flood.height) / 2 : y - flood.module;
       const int floor_u = u >= 0 ? u / flood.module : -1, floor_v = v >= 0 ? v / flood.module : -1;
-      if (dark_module(floor_u, floor_v, flood.gap)) set_pixel(picture, x, y, 0, 0, 0);
+      const bool dot = !flood.dotted || (x + y) % 2 == 0;
+      if (dot && dark_module(floor_u, floor_v, flood.gap)) set_pixel(picture, x, y, 0, 0, 0);
     }
   }
   return picture;

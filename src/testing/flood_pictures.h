@@ -16,6 +16,9 @@ struct Flood {
   int module = 3;       // pixels a module
   int gap = 2;          // light modules between two patterns
   bool turned = false;  // the tiling turned by 45°
+  // Dark modules as a checkerboard of pixels: the patterns show only in a
+  // shrunk copy.
+  bool dotted = false;
 };
 
 // Patterns in rows and columns over the whole picture, black on white.
@@ -47,6 +50,7 @@ inline const std::vector<FloodCase> flood_cases{
     {"png-512-module-1-gap-1", {512, 512, 1, 1}},
     {"png-256-module-1-gap-1", {256, 256, 1, 1}},
     {"png-512-turned", {512, 512, 3, 2, true}},
+    {"png-800-dotted", {800, 800, 6, 2, false, true}},
 };
 
 // The case's picture, encoded.

@@ -1,9 +1,9 @@
 // The further readings after ZBar's: how many of the two sets of hard
-// invitation pictures (distorted, and as people post them) each added
-// reading finds, and what the whole screening (decode,
-// ZBar, further readings) costs on photo-like pictures without any code,
-// side by side with decode and ZBar alone; and the work of the further
-// readings on large rasters.
+// invitation pictures (distorted, and as people post them) ZBar alone,
+// ZXing-cpp alone and each added reading find, and what the whole screening
+// (decode, ZBar, further readings) costs on pictures of both kinds without
+// any code, side by side with decode and ZBar alone; and the work of the
+// further readings on large rasters.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/wait.h>

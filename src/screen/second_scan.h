@@ -10,8 +10,10 @@
 //   raster (see sharpen.h), one after the other;
 // - ZXing-cpp on at most three cut-outs around the patterns of codes not yet
 //   read, enlarged twice and sharpened;
-// - only where the search saw patterns: ZXing-cpp, with a fixed threshold, on
-//   a copy of the raster divided by its local mean (contrast.h).
+// - only where the search saw patterns: a copy of the raster divided by its
+//   local mean (contrast.h), for codes in two close colours, under glare or
+//   in shade, searched again as a fixed threshold makes it; then ZXing-cpp,
+//   with that threshold, on the copy.
 // Each stage states its cost from what the earlier ones measured, before it
 // runs; one whose cost exceeds its bound, or the picture's, is passed over.
 // ZXing-cpp cannot be stopped inside a reading, and its search for finder

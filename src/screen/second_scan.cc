@@ -49,9 +49,10 @@ Stage finder_stage() {
 }
 
 Stage zxing_stage() {
-  return {"zxing", reading_bound,
-          [](const ReadingState& state) { return zxing_cost_of_working(state); },
-          [](ReadingState& state) { return read_zxing(state.raster); }};
+  return {
+      "zxing", reading_bound,
+      [](const ReadingState& state) { return zxing_cost_of_working(state, pixels(state.raster)); },
+      [](ReadingState& state) { return read_zxing(state.raster); }};
 }
 
 Stage sharpened_stage(const Sharpening& how, bool gated) {

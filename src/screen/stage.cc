@@ -53,11 +53,11 @@ ReadingState::ReadingState(const GreyImage& image)
   if (factor > 1) shrunk = tieba::shrunk(image, factor);
 }
 
-Cost zxing_cost_of_working(const ReadingState& state) {
+Cost zxing_cost_of_working(const ReadingState& state, long long pixels) {
   if (!state.searched || state.finders.overflowed) return beyond;
   const GreyImage& working = state.working();
-  return zxing_cost(std::int64_t{working.width} * working.height, state.finders.candidates.size(),
-                    state.layer_candidates);
+  if (pixels == 0) pixels = std::int64_t{working.width} * working.height;
+  return zxing_cost(pixels, state.finders.candidates.size(), state.layer_candidates);
 }
 
 std::vector<ReadCode> read_zxing(const GreyImage& copy, const Placing& placing,

@@ -132,8 +132,10 @@ enum class Threshold { local_average, fixed };
 std::vector<ReadCode> read_zxing(const GreyImage& copy, const Placing& placing = {},
                                  Threshold threshold = Threshold::local_average);
 
-// zxing_cost() of a copy as large as the working raster, from the finder
-// search; beyond when the search has not run or overflowed.
-Cost zxing_cost_of_working(const ReadingState& state);
+// zxing_cost() of a copy that shows what the working raster shows (the
+// raster itself, a sharpened copy), of `pixels` (0: as many as the working
+// raster), from the finder search; beyond when the search has not run or
+// overflowed.
+Cost zxing_cost_of_working(const ReadingState& state, long long pixels = 0);
 
 }  // namespace tieba

@@ -65,7 +65,9 @@ case "${1:-}" in
     build "$ROOT/build/release"
     run_tests "$ROOT/build/release"
     build "$ROOT/build/asan" -DTIEBA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$ROOT/build/asan"
+    # Some posted test pictures meet ZBar's leak too (see the suppressions).
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      LSAN_OPTIONS="suppressions=$ROOT/tools/lsan-suppressions.txt" run_tests "$ROOT/build/asan"
     fuzz "${FUZZ_SECONDS:-30}"
     windows
     sh "$ROOT/tools/windows/test-wine.sh"

@@ -1,8 +1,9 @@
-// The further readings after ZBar's: how many of a set of hard invitation
-// pictures each added reading finds, and what the whole screening (decode,
-// ZBar, further readings) costs on photo-like pictures without any code,
-// side by side with decode and ZBar alone; and the work of the further
-// readings on large rasters.
+// The further readings after ZBar's: how many of the two sets of hard
+// invitation pictures (distorted, and as people post them) ZBar alone,
+// ZXing-cpp alone and each added reading find, and what the whole screening
+// (decode, ZBar, further readings) costs on pictures of both kinds without
+// any code, side by side with decode and ZBar alone; and the work of the
+// further readings on large rasters.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/wait.h>
@@ -22,36 +23,52 @@
 #include "screen/second_scan.h"
 #include "testing/distorted_pictures.h"
 #include "testing/flood_pictures.h"
+#include "testing/posted_pictures.h"
 
 namespace tieba {
 namespace {
 
 constexpr int set_size = 100;
 
+enum class Reader { zbar, zxing, chain };
+
 struct Screening {
   const char* name;
-  bool zbar_only;
+  Reader reader;
   FurtherReadings further;
 };
 
 const std::vector<Sharpening> issue_trio{{&gaussian_1, 3}, {&gaussian_1, 5}, {&gaussian_2_2, 1}};
 
-// Each stage of the screening, one reading added at a time; the last two
-// show what the gate and the choice of sharpened copies are worth.
+// ZBar alone and ZXing-cpp alone, then each stage of the screening, one
+// reading added at a time; the last two show what the gate and the choice of
+// sharpened copies are worth.
 const std::vector<Screening> screenings{
-    {"zbar", true, {}},
-    {"pair", false, {.sharpenings = {}, .cutouts = false}},
-    {"sharp_ungated", false, {.cutouts = false, .gate_sharpened = false}},
-    {"sharp_gated", false, {.cutouts = false}},
-    {"cutouts", false, {}},
-    {"all_ungated", false, {.gate_sharpened = false}},
-    {"trio_cutouts", false, {.sharpenings = issue_trio}},
+    {"zbar", Reader::zbar, {}},
+    {"zxing", Reader::zxing, {}},
+    {"pair", Reader::chain, {.sharpenings = {}, .cutouts = false, .contrast = false}},
+    {"sharp_ungated",
+     Reader::chain,
+     {.cutouts = false, .gate_sharpened = false, .contrast = false}},
+    {"sharp_gated", Reader::chain, {.cutouts = false, .contrast = false}},
+    {"cutouts", Reader::chain, {.contrast = false}},
+    {"contrast", Reader::chain, {}},
+    {"all_ungated", Reader::chain, {.gate_sharpened = false}},
+    {"trio_cutouts", Reader::chain, {.sharpenings = issue_trio, .contrast = false}},
 };
-constexpr std::size_t whole = 4;  // the screening the program does
+constexpr std::size_t whole = 6;  // the screening the program does
+constexpr std::size_t pair = 2, ungated = 7;
 
 std::vector<std::string> screen(const GreyImage& picture, const Screening& screening) {
-  return screening.zbar_only ? invitations(scan_symbols(picture))
-                             : invitations_in(picture, screening.further);
+  switch (screening.reader) {
+    case Reader::zbar:
+      return invitations(scan_symbols(picture));
+    case Reader::zxing:
+      return invitations(read_qr_codes(picture));
+    case Reader::chain:
+      break;
+  }
+  return invitations_in(picture, screening.further);
 }
 
 const std::vector<std::string>& bodies_without_code() {
@@ -70,11 +87,12 @@ double thread_seconds() {
 }
 
 // Every stage on each picture in turn, so that other load on the machine
-// weighs on all alike. "ratio" is the whole screening over decode and ZBar.
-void BM_NoCodeCost(benchmark::State& state) {
+// weighs on all alike. "ratio" is the whole screening over decode and ZBar,
+// "ratio_before" the screening without the contrast stage.
+void no_code_cost(benchmark::State& state, const std::vector<std::string>& bodies) {
   std::vector<double> seconds(screenings.size());
   for (auto _ : state) {
-    for (const std::string& body : bodies_without_code()) {
+    for (const std::string& body : bodies) {
       for (std::size_t s = 0; s < screenings.size(); ++s) {
         const double start = thread_seconds();
         const auto found = screen(decode_grey(body), screenings[s]);
@@ -83,13 +101,27 @@ void BM_NoCodeCost(benchmark::State& state) {
       }
     }
   }
-  const double pictures = double(state.iterations()) * set_size;
+  const double pictures = double(state.iterations()) * bodies.size();
   for (std::size_t s = 0; s < screenings.size(); ++s) {
     state.counters[std::string(screenings[s].name) + "_ms"] = 1000 * seconds[s] / pictures;
   }
   state.counters["ratio_pct"] = 100 * seconds[whole] / seconds[0];
+  state.counters["ratio_before_pct"] = 100 * seconds[whole - 1] / seconds[0];
 }
+
+void BM_NoCodeCost(benchmark::State& state) { no_code_cost(state, bodies_without_code()); }
 BENCHMARK(BM_NoCodeCost)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Photographed screens, posters and chat screenshots without a code.
+void BM_PostedNoCodeCost(benchmark::State& state) {
+  static const std::vector<std::string> bodies = [] {
+    std::vector<std::string> set;
+    for (int i = 0; i < 60; ++i) set.push_back(testing::posted_without_code(i).jpeg);
+    return set;
+  }();
+  no_code_cost(state, bodies);
+}
+BENCHMARK(BM_PostedNoCodeCost)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The set is seeds 0 to 199; the readings were tuned on it, so seeds from
 // 200 on show what they find on pictures they were not tuned on.
@@ -115,6 +147,39 @@ BENCHMARK(BM_DistortedInvitationsFound)
     ->Arg(0)
     ->Arg(200)
     ->Arg(400)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The second set, pictures as people post them: the same readings, per kind.
+void BM_PostedInvitationsFound(benchmark::State& state) {
+  const unsigned first = unsigned(state.range(0));
+  std::vector<int> found(screenings.size());
+  std::vector<std::array<int, 3>> by_kind(screenings.size());
+  for (auto _ : state) {
+    for (unsigned seed = first; seed < first + testing::posted_set_size; ++seed) {
+      const testing::PostedPicture posted = testing::posted_invitation(seed);
+      const GreyImage picture = decode_grey(posted.jpeg);
+      for (std::size_t s = 0; s < screenings.size(); ++s) {
+        const auto codes = screen(picture, screenings[s]);
+        const bool right = codes.size() == 1 && codes[0] == posted.data;
+        found[s] += right;
+        by_kind[s][int(posted.kind)] += right;
+        if (!codes.empty() && !right) state.SkipWithError("a code was read wrong");
+      }
+    }
+  }
+  state.counters["pictures"] = testing::posted_set_size;
+  for (std::size_t s = 0; s < screenings.size(); ++s) {
+    const std::string name = screenings[s].name;
+    state.counters[name] = found[s] / double(state.iterations());
+    state.counters[name + "_photo"] = by_kind[s][0];
+    state.counters[name + "_poster"] = by_kind[s][1];
+    state.counters[name + "_chat"] = by_kind[s][2];
+  }
+}
+BENCHMARK(BM_PostedInvitationsFound)
+    ->Arg(0)
+    ->Arg(200)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -173,20 +238,21 @@ void BM_FurtherReadingsOnLargeRaster(benchmark::State& state) {
   const int side = int(state.range(0));
   testing::PhotoLook look{.width = side, .height = side, .seed = 77};
   const GreyImage picture = decode_grey(testing::encode_jpeg(testing::photo_with_codes({}, look)));
-  const Screening& pair = screenings[1];
-  const Screening& ungated = screenings[5];
+  const Screening& pair_only = screenings[pair];
+  const Screening& all_ungated = screenings[ungated];
   double pair_seconds = 0, whole_seconds = 0;
   for (auto _ : state) {
     const double start = thread_seconds();
-    benchmark::DoNotOptimize(screen(picture, pair));
+    benchmark::DoNotOptimize(screen(picture, pair_only));
     const double middle = thread_seconds();
-    benchmark::DoNotOptimize(screen(picture, ungated));
+    benchmark::DoNotOptimize(screen(picture, all_ungated));
     pair_seconds += middle - start;
     whole_seconds += thread_seconds() - middle;
   }
   state.counters["pair_ms"] = 1000 * pair_seconds / state.iterations();
   state.counters["further_ms"] = 1000 * (whole_seconds - pair_seconds) / state.iterations();
-  const long pair_kib = child_rise_kib(picture, pair), whole_kib = child_rise_kib(picture, ungated);
+  const long pair_kib = child_rise_kib(picture, pair_only);
+  const long whole_kib = child_rise_kib(picture, all_ungated);
   if (pair_kib < 0 || whole_kib < 0) state.SkipWithError("screening in a child failed");
   state.counters["pair_MiB"] = pair_kib / 1024.0;
   state.counters["further_MiB"] = (whole_kib - pair_kib) / 1024.0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "screen/contrast.h"
 #include "screen/invitation.h"
 #include "screen/scan.h"
 
@@ -22,6 +23,15 @@ Stage zbar_stage() {
           }};
 }
 
+// The candidates in the layer that ZXing-cpp shrinks a large copy to and
+// reads as well; with `fixed`, as a fixed threshold at mid-grey makes it.
+std::size_t layer_candidates(const GreyImage& copy, bool fixed = false) {
+  if (std::min(copy.width, copy.height) <= zxing_layer_side) return 0;
+  const GreyImage layer = shrunk(copy, zxing_layer_factor);
+  const FinderSearch search = search_finders(fixed ? thresholded(layer) : layer);
+  return search.overflowed ? most_candidates + 1 : search.candidates.size();
+}
+
 // Searched in a sharpened copy, where blurred patterns show their rings;
 // counted also in a copy shrunk as ZXing-cpp shrinks the raster for its
 // second look, where patterns drawn in fine dots would show.
@@ -32,11 +42,7 @@ Stage finder_stage() {
             const GreyImage& working = state.working();
             state.gate_copy = sharpened(working, gate_sharpening);
             state.finders = search_finders(state.gate_copy);
-            if (std::min(working.width, working.height) > zxing_layer_side) {
-              const FinderSearch layer = search_finders(shrunk(working, zxing_layer_factor));
-              state.layer_candidates =
-                  layer.overflowed ? most_candidates + 1 : layer.candidates.size();
-            }
+            state.layer_candidates = layer_candidates(working);
             state.searched = true;
             return std::vector<ReadCode>{};
           }};
@@ -159,6 +165,38 @@ Stage cutout_stage(std::size_t index) {
           }};
 }
 
+// Only where the finder search saw patterns. The division lifts patterns
+// that search passed over as faint, so the copy is searched again, as the
+// fixed threshold of the reading will make it: what ZXing-cpp will see in
+// it bounds the reading.
+Stage contrast_copy_stage() {
+  return {"contrast copy", beyond,
+          [](const ReadingState& state) {
+            if (!state.searched || state.finders.patterns.empty()) return beyond;
+            return 6 * copy_cost(pixels(state.working()));
+          },
+          [](ReadingState& state) {
+            state.contrast_copy =
+                locally_normalised(state.working(), contrast_radius, contrast_gain);
+            state.contrast_finders = search_finders(thresholded(state.contrast_copy));
+            state.contrast_layer_candidates = layer_candidates(state.contrast_copy, true);
+            state.normalised = true;
+            return std::vector<ReadCode>{};
+          }};
+}
+
+Stage contrast_stage() {
+  return {"contrast", reading_bound,
+          [](const ReadingState& state) {
+            if (!state.normalised || state.contrast_finders.overflowed) return beyond;
+            return zxing_cost(pixels(state.contrast_copy), state.contrast_finders.candidates.size(),
+                              state.contrast_layer_candidates);
+          },
+          [](ReadingState& state) {
+            return read_zxing(state.contrast_copy, {state.factor, 1, 0, 0}, Threshold::fixed);
+          }};
+}
+
 }  // namespace
 
 std::vector<Stage> screening_stages(const FurtherReadings& further) {
@@ -170,6 +208,10 @@ std::vector<Stage> screening_stages(const FurtherReadings& further) {
   if (further.cutouts) {
     stages.push_back(choice_stage());
     for (std::size_t i = 0; i < most_cutouts; ++i) stages.push_back(cutout_stage(i));
+  }
+  if (further.contrast) {
+    stages.push_back(contrast_copy_stage());
+    stages.push_back(contrast_stage());
   }
   return stages;
 }

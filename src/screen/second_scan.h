@@ -9,7 +9,11 @@
 // - only where the search saw patterns: ZXing-cpp on sharpened copies of the
 //   raster (see sharpen.h), one after the other;
 // - ZXing-cpp on at most three cut-outs around the patterns of codes not yet
-//   read, enlarged twice and sharpened.
+//   read, enlarged twice and sharpened;
+// - only where the search saw patterns: a copy of the raster divided by its
+//   local mean (contrast.h), for codes in two close colours, under glare or
+//   in shade, searched again as a fixed threshold makes it; then ZXing-cpp,
+//   with that threshold, on the copy.
 // Each stage states its cost from what the earlier ones measured, before it
 // runs; one whose cost exceeds its bound, or the picture's, is passed over.
 // ZXing-cpp cannot be stopped inside a reading, and its search for finder
@@ -39,6 +43,10 @@ inline const std::vector<Sharpening> default_sharpenings{
 inline constexpr Sharpening gate_sharpening{&gaussian_2, 3};
 // Applied to a cut-out enlarged twice, where a pixel is half as wide.
 inline constexpr Sharpening cutout_sharpening{&gaussian_2_2, 5};
+// Means over 33 × 33 pixels: wider than the modules of codes a picture
+// holds, narrower than the fall of glare or shade.
+inline constexpr int contrast_radius = 16;
+inline constexpr int contrast_gain = 3;
 
 // Which stages follow ZBar's, for measuring what each adds.
 struct FurtherReadings {
@@ -46,6 +54,9 @@ struct FurtherReadings {
   std::vector<Sharpening> sharpenings = default_sharpenings;
   bool cutouts = true;         // cut-outs around finder patterns
   bool gate_sharpened = true;  // sharpened copies only where finder patterns are seen
+  // Last, where finder patterns are seen: a copy normalised to its local
+  // contrast (contrast.h), for codes in low contrast, glare or shadow.
+  bool contrast = true;
 };
 
 // ZBar's stage, the finder search, then those chosen.

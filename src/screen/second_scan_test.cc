@@ -5,6 +5,8 @@
 #include "screen/invitation.h"
 #include "screen/scan.h"
 #include "testing/distorted_pictures.h"
+#include "testing/flood_pictures.h"
+#include "testing/posted_pictures.h"
 
 namespace tieba {
 namespace {
@@ -37,8 +39,18 @@ TEST(ReadQrCodesTest, NothingWithoutACode) {
   EXPECT_THAT(read_qr_codes(GreyImage{}), IsEmpty());
 }
 
-const FurtherReadings pair_only{.sharpenings = {}, .cutouts = false};
-const FurtherReadings without_cutouts{.cutouts = false};
+std::size_t thresholded_candidates(const GreyImage& copy) {
+  GreyImage fixed = copy;
+  for (std::uint8_t& p : fixed.pixels) p = p < 128 ? 0 : 255;
+  const FinderSearch search = search_finders(fixed);
+  return search.overflowed ? most_candidates + 1 : search.candidates.size();
+}
+
+const FurtherReadings zbar_only{
+    .zxing = false, .sharpenings = {}, .cutouts = false, .contrast = false};
+const FurtherReadings pair_only{.sharpenings = {}, .cutouts = false, .contrast = false};
+const FurtherReadings without_cutouts{.cutouts = false, .contrast = false};
+const FurtherReadings without_contrast{.contrast = false};
 
 TEST(InvitationsInTest, ZBarsInvitationsDecideInZBarsOrder) {
   const std::string first = "https://weixin.qq.com/g/AAAAAAAA-first";
@@ -52,7 +64,7 @@ TEST(InvitationsInTest, ZBarsInvitationsDecideInZBarsOrder) {
   ASSERT_EQ(zbar.size(), 2u);
   ASSERT_THAT(invitations(read_qr_codes(image)), ::testing::Contains(turned));
   EXPECT_EQ(invitations_in(image), zbar);
-  EXPECT_EQ(invitations_in(image, {.zxing = false, .sharpenings = {}, .cutouts = false}), zbar);
+  EXPECT_EQ(invitations_in(image, zbar_only), zbar);
 }
 
 TEST(InvitationsInTest, ZBarsOtherCodesLeaveTheChoiceToTheFurtherReadings) {
@@ -62,8 +74,7 @@ TEST(InvitationsInTest, ZBarsOtherCodesLeaveTheChoiceToTheFurtherReadings) {
        testing::turned_code(turned, 0.68)})));
   ASSERT_THAT(scan_symbols(image), ElementsAre("https://example.com/upright"));
   EXPECT_THAT(invitations_in(image), ElementsAre(turned));
-  EXPECT_THAT(invitations_in(image, {.zxing = false, .sharpenings = {}, .cutouts = false}),
-              IsEmpty());
+  EXPECT_THAT(invitations_in(image, zbar_only), IsEmpty());
 }
 
 // Hard pictures that neither ZBar nor ZXing-cpp read as they are: some
@@ -85,6 +96,61 @@ TEST(InvitationsInTest, LaterReadingsOnlyWhereTheEarlierFoundNone) {
   }
 }
 
+// Posters with the code in two close colours, or printed straight onto the
+// poster's own colours: only the copy divided by its local mean reads them.
+TEST(InvitationsInTest, LowContrastPostersYieldToTheContrastCopy) {
+  for (const unsigned seed : {15u, 106u, 154u}) {
+    SCOPED_TRACE(seed);
+    const testing::PostedPicture poster = testing::posted_invitation(seed);
+    ASSERT_EQ(poster.kind, testing::PostedKind::poster);
+    const GreyImage image = decode_grey(poster.jpeg);
+    ASSERT_THAT(invitations_in(image, without_contrast), IsEmpty());
+    EXPECT_THAT(invitations_in(image), ElementsAre(poster.data));
+  }
+}
+
+// Floods of finder patterns in a few greys, around a plain code that the
+// search sees: the division by the local mean brings out for ZXing-cpp's
+// fixed threshold a flood too faint for the search in the sharpened copy, so
+// the copy is counted as that threshold makes it. A reading of the copy never
+// meets a flood: it is passed over, or the copy holds at most a few
+// candidates.
+TEST(InvitationsInTest, TheContrastCopyIsCountedAsItsThresholdMakesIt) {
+  const int side = 768, keep = 110;  // the code's half side, quiet zone included
+  const testing::Picture flood = testing::finder_flood_with_code(
+      {side, side}, "https://qm.qq.com/cgi-bin/qm/qr?k=FaintFlood", 4);
+  for (const int greys : {4, 10, 40}) {
+    SCOPED_TRACE("flood in " + std::to_string(greys) + " greys");
+    GreyImage image{side, side, std::vector<std::uint8_t>(std::size_t(side) * side)};
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        const int grey = flood.rgba[(std::size_t(y) * side + x) * 4];
+        const bool code = std::abs(x - side / 2) < keep && std::abs(y - side / 2) < keep;
+        image.pixels[std::size_t(y) * side + x] =
+            std::uint8_t(code ? grey : 150 + grey * greys / 255);
+      }
+    }
+    ReadingState state(image);
+    Cost contrast_cost = -1;
+    for (const Stage& stage : screening_stages()) {
+      const std::string name = stage.name;
+      if (name == "finders" || name == "contrast copy") {
+        ASSERT_LE(stage.cost(state), stage.bound) << name;
+        stage.read(state);
+      }
+      if (name == "contrast") contrast_cost = stage.cost(state);
+    }
+    const std::size_t seen = thresholded_candidates(state.contrast_copy);
+    EXPECT_EQ(state.contrast_finders.candidates.size(), std::min(seen, most_candidates + 1));
+    EXPECT_TRUE(contrast_cost > reading_bound || seen <= 10) << seen << " candidates";
+    EXPECT_GT(seen, 200u);
+    if (greys == 4) {
+      EXPECT_LT(state.finders.candidates.size(), 50u)
+          << "the faintest flood shows in the copy only";
+    }
+  }
+}
+
 TEST(InvitationsInTest, NoInvitationInPicturesWithout) {
   for (unsigned i = 0; i < 100; ++i) {
     SCOPED_TRACE(i);
@@ -93,6 +159,10 @@ TEST(InvitationsInTest, NoInvitationInPicturesWithout) {
     if (i % 4 == 0) {
       EXPECT_THAT(invitations_in(image, {.gate_sharpened = false}), IsEmpty());
     }
+  }
+  for (unsigned i = 0; i < 10; ++i) {
+    SCOPED_TRACE("posted " + std::to_string(i));
+    EXPECT_THAT(invitations_in(decode_grey(testing::posted_without_code(i).jpeg)), IsEmpty());
   }
   const GreyImage other = decode_grey(testing::encode_jpeg(testing::photo_with_codes(
       {testing::turned_code("https://example.com/g/not-an-invitation")}, {.blur = 1.5})));

@@ -18,13 +18,13 @@ namespace {
 // linear codes. Trying harder and on a downscaled copy finds more of the
 // small and of the strongly blurred codes for a few milliseconds a picture;
 // the local-average threshold copes with uneven light.
-ZXing::DecodeHints qr_hints() {
+ZXing::DecodeHints qr_hints(ZXing::Binarizer binarizer) {
   return ZXing::DecodeHints()
       .setFormats(ZXing::BarcodeFormat::QRCode)
       .setTryHarder(true)
       .setTryRotate(false)
       .setTryDownscale(true)
-      .setBinarizer(ZXing::Binarizer::LocalAverage);
+      .setBinarizer(binarizer);
 }
 
 }  // namespace
@@ -60,9 +60,12 @@ Cost zxing_cost_of_working(const ReadingState& state, long long pixels) {
   return zxing_cost(pixels, state.finders.candidates.size(), state.layer_candidates);
 }
 
-std::vector<ReadCode> read_zxing(const GreyImage& copy, const Placing& placing) {
+std::vector<ReadCode> read_zxing(const GreyImage& copy, const Placing& placing,
+                                 Threshold threshold) {
   if (copy.pixels.empty()) return {};
-  static const ZXing::DecodeHints hints = qr_hints();
+  static const ZXing::DecodeHints local = qr_hints(ZXing::Binarizer::LocalAverage);
+  static const ZXing::DecodeHints fixed = qr_hints(ZXing::Binarizer::FixedThreshold);
+  const ZXing::DecodeHints& hints = threshold == Threshold::fixed ? fixed : local;
   const ZXing::ImageView view(copy.pixels.data(), copy.width, copy.height, ZXing::ImageFormat::Lum);
   std::vector<ReadCode> codes;
   for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {

@@ -70,6 +70,13 @@ struct ReadingState {
   FinderSearch finders;
   std::size_t layer_candidates = 0;
 
+  // By the contrast copy: the working raster divided by its local mean
+  // (contrast.h), and what a finder search sees in it and in its layer.
+  bool normalised = false;
+  GreyImage contrast_copy;
+  FinderSearch contrast_finders;
+  std::size_t contrast_layer_candidates = 0;
+
   // By the choice of cut-outs: the parts of the raster to read, each with
   // its cost.
   std::vector<std::pair<Region, Cost>> cutouts;
@@ -119,7 +126,11 @@ struct Placing {
 // The QR codes that ZXing-cpp reads in the copy, in its order, with their
 // corners placed in the raster. Call it only within a stage whose cost
 // zxing_cost() bounds.
-std::vector<ReadCode> read_zxing(const GreyImage& copy, const Placing& placing = {});
+// A copy already set around mid-grey (see contrast.h) is read with a fixed
+// threshold at its middle.
+enum class Threshold { local_average, fixed };
+std::vector<ReadCode> read_zxing(const GreyImage& copy, const Placing& placing = {},
+                                 Threshold threshold = Threshold::local_average);
 
 // zxing_cost() of a copy that shows what the working raster shows (the
 // raster itself, a sharpened copy), of `pixels` (0: as many as the working

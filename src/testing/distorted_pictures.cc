@@ -1,76 +1,14 @@
 #include "testing/distorted_pictures.h"
 
-#include <qrencode.h>
-
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <memory>
-#include <numbers>
 #include <random>
-#include <stdexcept>
+
+#include "testing/picture_effects.h"
 
 namespace tieba::testing {
 
 namespace {
-
-using Colour = std::array<double, 3>;
-
-// Sines, cosines and exponentials by their series, so that no library's
-// rounding enters the pixels.
-double series_exp(double x) {  // for |x| up to about 10
-  const bool negative = x < 0;
-  if (negative) x = -x;
-  double term = 1, sum = 1;
-  for (int n = 1; n < 60; ++n) sum += term *= x / n;
-  return negative ? 1 / sum : sum;
-}
-
-// Of an angle in degrees.
-void sine_cosine(double degrees, double& sine, double& cosine) {
-  while (degrees > 180) degrees -= 360;
-  while (degrees < -180) degrees += 360;
-  const double x = degrees * std::numbers::pi / 180;
-  double term_s = x, term_c = 1;
-  sine = x, cosine = 1;
-  for (int n = 1; n < 20; ++n) {
-    term_s *= -x * x / ((2 * n) * (2 * n + 1));
-    term_c *= -x * x / ((2 * n - 1) * (2 * n));
-    sine += term_s;
-    cosine += term_c;
-  }
-}
-
-// Uniform in [low, high), from one draw.
-double between(std::mt19937& random, double low, double high) {
-  return low + (high - low) * (random() / 4294967296.0);
-}
-
-struct QrFree {
-  void operator()(QRcode* code) const { QRcode_free(code); }
-};
-
-std::unique_ptr<QRcode, QrFree> encode_qr(const std::string& data) {
-  std::unique_ptr<QRcode, QrFree> code(
-      QRcode_encodeData(static_cast<int>(data.size()),
-                        reinterpret_cast<const unsigned char*>(data.data()), 0, QR_ECLEVEL_M));
-  if (!code) throw std::runtime_error("libqrencode could not encode the data");
-  return code;
-}
-
-std::uint8_t* at(Picture& picture, int x, int y) {
-  return picture.rgba.data() + (std::size_t(y) * picture.width + x) * 4;
-}
-
-Colour random_colour(std::mt19937& random, int low = 30, int high = 230) {
-  std::uniform_int_distribution<int> tone(low, high);
-  return {double(tone(random)), double(tone(random)), double(tone(random))};
-}
-
-void paint(Picture& picture, int x, int y, const Colour& colour) {
-  std::uint8_t* p = at(picture, x, y);
-  for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::clamp(colour[c], 0.0, 255.0));
-}
 
 // Soft colour blotches, bilinear between random knots.
 Picture blotches(const PhotoLook& look, std::mt19937& random) {
@@ -135,55 +73,13 @@ Picture ground(const PhotoLook& look, std::mt19937& random) {
   return picture;
 }
 
-// A code's modules, its quiet zone and its avatar, in module units.
-class CodeFace {
- public:
-  CodeFace(const PlacedCode& placed, const PhotoLook& look, std::mt19937& random)
-      : code_(encode_qr(placed.data)), width_(code_->width), avatar_(placed.avatar) {
-    dark_ = 128 - 127 * look.contrast;
-    light_ = 128 + 127 * look.contrast;
-    for (Colour& tile : tiles_) tile = random_colour(random);
-  }
-  int width() const { return width_; }
-  bool covers(double u, double v, double margin = 0) const {
-    const double low = -4 - margin, high = width_ + 4 + margin;
-    return u >= low && v >= low && u < high && v < high;
-  }
-  Colour colour(double u, double v) const {
-    const double half = 0.1 * width_, border = 0.8, c = width_ / 2.0;
-    const double du = std::abs(u - c), dv = std::abs(v - c);
-    if (avatar_ && du <= half + border && dv <= half + border &&
-        rounded_inside(du, dv, half + border)) {
-      if (!rounded_inside(du, dv, half)) return {light_, light_, light_};
-      const int tu = std::clamp(int((u - c + half) / (2 * half) * 3), 0, 2);
-      const int tv = std::clamp(int((v - c + half) / (2 * half) * 3), 0, 2);
-      return tiles_[tv * 3 + tu];
-    }
-    const int x = int(std::floor(u)), y = int(std::floor(v));
-    const bool module =
-        x >= 0 && y >= 0 && x < width_ && y < width_ && (code_->data[y * width_ + x] & 1);
-    const double grey = module ? dark_ : light_;
-    return {grey, grey, grey};
-  }
-
- private:
-  static bool rounded_inside(double du, double dv, double half) {
-    const double corner = 0.3 * half;
-    const double ex = std::max(0.0, du - (half - corner)), ey = std::max(0.0, dv - (half - corner));
-    return du <= half && dv <= half && ex * ex + ey * ey <= corner * corner;
-  }
-  std::unique_ptr<QRcode, QrFree> code_;
-  int width_;
-  bool avatar_;
-  double dark_ = 0, light_ = 255;
-  std::array<Colour, 9> tiles_;
-};
-
 // Each pixel near the code takes 3×3 samples, so edges are smoothed as a
 // camera would.
 void draw_code(Picture& picture, const PlacedCode& placed, const PhotoLook& look,
                std::mt19937& random) {
-  const CodeFace face(placed, look, random);
+  const double dark = 128 - 127 * look.contrast, light = 128 + 127 * look.contrast;
+  const CodeFace face(placed.data, placed.avatar, {dark, dark, dark}, {light, light, light},
+                      random);
   const double module = placed.side * look.width / (face.width() + 8);
   double sin_a = 0, cos_a = 1;
   sine_cosine(placed.angle, sin_a, cos_a);
@@ -225,48 +121,6 @@ void draw_code(Picture& picture, const PlacedCode& placed, const PhotoLook& look
   }
 }
 
-// Gaussian over the colour channels: along each row, then down each column,
-// edges clamped. Rows of one channel are kept together so that the inner
-// loops run over neighbouring pixels.
-void blur(Picture& picture, double sigma) {
-  if (sigma <= 0) return;
-  const int radius = int(std::ceil(3 * sigma)), width = picture.width, height = picture.height;
-  std::vector<float> kernel(2 * radius + 1);
-  float total = 0;
-  for (int i = -radius; i <= radius; ++i) {
-    total += kernel[i + radius] = float(series_exp(-i * i / (2 * sigma * sigma)));
-  }
-  for (float& k : kernel) k /= total;
-  auto row_of = [&](std::vector<float>& planes, int y, int c) {
-    return planes.data() + (std::size_t(y) * 3 + c) * width;
-  };
-  std::vector<float> across(std::size_t(width) * height * 3), line(width + 2 * radius);
-  for (int y = 0; y < height; ++y) {
-    for (int c = 0; c < 3; ++c) {
-      for (int x = -radius; x < width + radius; ++x) {
-        line[x + radius] = at(picture, std::clamp(x, 0, width - 1), y)[c];
-      }
-      float* out = row_of(across, y, c);
-      for (int k = 0; k <= 2 * radius; ++k) {
-        for (int x = 0; x < width; ++x) out[x] += kernel[k] * line[x + k];
-      }
-    }
-  }
-  std::vector<float> sums(width);
-  for (int y = 0; y < height; ++y) {
-    for (int c = 0; c < 3; ++c) {
-      std::fill(sums.begin(), sums.end(), 0.0f);
-      for (int k = 0; k <= 2 * radius; ++k) {
-        const float* in = row_of(across, std::clamp(y + k - radius, 0, height - 1), c);
-        for (int x = 0; x < width; ++x) sums[x] += kernel[k] * in[x];
-      }
-      for (int x = 0; x < width; ++x) {
-        at(picture, x, y)[c] = static_cast<std::uint8_t>(std::clamp(sums[x] + 0.5f, 0.0f, 255.0f));
-      }
-    }
-  }
-}
-
 // Uneven light: a linear fall-off in a direction drawn from the seed.
 void shade(Picture& picture, double depth, std::mt19937& random) {
   if (depth <= 0) return;
@@ -279,18 +133,6 @@ void shade(Picture& picture, double depth, std::mt19937& random) {
       const double factor = 1 - depth * (ux * x + uy * y - low) / span;
       std::uint8_t* p = at(picture, x, y);
       paint(picture, x, y, {p[0] * factor, p[1] * factor, p[2] * factor});
-    }
-  }
-}
-
-// Sensor noise of up to ±8 a channel.
-void add_grain(Picture& picture, std::mt19937& random) {
-  for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
-    const std::uint32_t draw = random();
-    for (int c = 0; c < 3; ++c) {
-      const int noise = int((draw >> (8 * c)) & 0xFF) % 17 - 8;
-      picture.rgba[i + c] =
-          static_cast<std::uint8_t>(std::clamp(picture.rgba[i + c] + noise, 0, 255));
     }
   }
 }
@@ -314,10 +156,7 @@ Picture photo_with_codes(const std::vector<PlacedCode>& codes, const PhotoLook& 
 HardPicture hard_invitation(unsigned seed) {
   std::mt19937 random(seed);
   auto draw = [&](double low, double high) { return between(random, low, high); };
-  static const char group_chars[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string data = "https://weixin.qq.com/g/";
-  for (int n = 12 + random() % 16; n > 0; --n) data += group_chars[random() % 64];
+  const std::string data = invitation_text(random);
   PlacedCode code{.data = data,
                   .side = draw(0.2, 0.7),
                   .angle = draw(-180, 180),

@@ -132,6 +132,87 @@ std::string encode_jpeg(const Picture& picture, int quality, bool progressive) {
   return JpegWriter().write(picture, quality, progressive);
 }
 
+Picture decode_jpeg_rgb(const std::string& jpeg) {
+  jpeg_decompress_struct cinfo{};
+  jpeg_error_mgr errors{};
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_RGB;
+  cinfo.dct_method = JDCT_ISLOW;
+  jpeg_start_decompress(&cinfo);
+  Picture picture = blank_picture(int(cinfo.output_width), int(cinfo.output_height));
+  std::vector<JSAMPLE> row(std::size_t(picture.width) * 3);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const int y = int(cinfo.output_scanline);
+    JSAMPROW rows[] = {row.data()};
+    jpeg_read_scanlines(&cinfo, rows, 1);
+    for (int x = 0; x < picture.width; ++x) std::copy_n(&row[x * 3], 3, pixel_at(picture, x, y));
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return picture;
+}
+
+namespace {
+
+struct Tap {
+  int from = 0;
+  double weight = 0;
+};
+
+// For each of `to` output positions, the input positions it takes and their
+// weights, which add up to 1.
+std::vector<std::vector<Tap>> resampling_taps(int from, int to) {
+  std::vector<std::vector<Tap>> taps(to);
+  const double scale = double(from) / to;
+  for (int i = 0; i < to; ++i) {
+    if (scale > 1) {
+      const double low = i * scale, high = low + scale;
+      for (int j = int(low); j < high && j < from; ++j) {
+        const double cover = std::min<double>(j + 1, high) - std::max<double>(j, low);
+        if (cover > 0) taps[i].push_back({j, cover / scale});
+      }
+    } else {
+      const double centre = std::clamp((i + 0.5) * scale - 0.5, 0.0, from - 1.0);
+      const int j = std::min(int(centre), from - 1), k = std::min(j + 1, from - 1);
+      taps[i] = {{j, 1 - (centre - j)}, {k, centre - j}};
+    }
+  }
+  return taps;
+}
+
+}  // namespace
+
+Picture resized(const Picture& picture, int width, int height) {
+  const auto across = resampling_taps(picture.width, width);
+  const auto down = resampling_taps(picture.height, height);
+  std::vector<double> rows(std::size_t(width) * picture.height * 3);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      for (const Tap& tap : across[x]) {
+        const std::uint8_t* p = pixel_at(picture, tap.from, y);
+        for (int c = 0; c < 3; ++c) rows[(std::size_t(y) * width + x) * 3 + c] += tap.weight * p[c];
+      }
+    }
+  }
+  Picture out = blank_picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      double sum[3] = {0, 0, 0};
+      for (const Tap& tap : down[y]) {
+        for (int c = 0; c < 3; ++c)
+          sum[c] += tap.weight * rows[(std::size_t(tap.from) * width + x) * 3 + c];
+      }
+      std::uint8_t* p = pixel_at(out, x, y);
+      for (int c = 0; c < 3; ++c)
+        p[c] = static_cast<std::uint8_t>(std::clamp(sum[c] + 0.5, 0.0, 255.0));
+    }
+  }
+  return out;
+}
+
 std::string encode_png(const Picture& picture, bool alpha) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

@@ -36,6 +36,13 @@ void draw_qr_code(Picture& picture, const std::string& data, int centre_x, int c
 Picture transparent_qr_picture(const std::string& data, int width = 580);
 
 std::string encode_jpeg(const Picture& picture, int quality = 75, bool progressive = false);
+// A JPEG that encode_jpeg made, back in RGB (alpha 255).
+Picture decode_jpeg_rgb(const std::string& jpeg);
+// Resampled to width × height: each output pixel averages the input pixels
+// it covers along an axis that shrinks, and lies bilinearly between them
+// along one that grows.
+Picture resized(const Picture& picture, int width, int height);
+
 std::string encode_png(const Picture& picture, bool alpha);
 // 255 greys; pixels with alpha below 128 take the transparent index, whose
 // colour is black.

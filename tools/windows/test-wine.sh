@@ -2,9 +2,9 @@
 # Runs the Windows build's tests under Wine: the unit tests' Windows build in
 # a fresh prefix, then the end-to-end tests of tieba_cai.exe, which the Linux
 # test program runs in a private network, each in a copy of that prefix. The
-# prefix is thrown away afterwards. Last, the screening's recall line of
-# tieba_tests.exe must equal the Linux build's: the same codes found on the
-# same pictures.
+# prefix is thrown away afterwards. Last, the screening's recall lines of
+# tieba_tests.exe, one for each generated set, must equal the Linux build's:
+# the same codes found on the same pictures.
 #   tools/windows/test-wine.sh [gtest options for the unit tests...]
 # $TIEBA_WIN_BUILD names the Windows build folder (default build/windows),
 # $TIEBA_LINUX_BUILD the Linux one (default build/release, brought up to date).
@@ -49,18 +49,20 @@ TIEBA_WINE_EXE="$BUILD/tieba_cai.exe" "$LINUX/tieba_tests" --gtest_filter='WineE
 
 # Per picture, what the screening found: the Linux build's line, made now
 # from the same sources, is what tieba_tests.exe must have printed.
-wine_recall=$(tr -d '\r' <"$UNIT_LOG" | grep '^recall: ' || true)
+RECALL_LINES='^(posted )?recall: '
+wine_recall=$(tr -d '\r' <"$UNIT_LOG" | grep -E "$RECALL_LINES" || true)
 if grep -q '^TIEBA_ZXING:BOOL=OFF$' "$BUILD/CMakeCache.txt" 2>/dev/null; then
   echo "recall not compared: tieba_tests.exe was built with -DTIEBA_ZXING=OFF (ZBar alone)"
 elif [ -z "$wine_recall" ] && [ $# -gt 0 ]; then
   echo "recall not compared: the gtest options left its test out"
 else
   linux_recall=$("$LINUX/tieba_tests" --gtest_filter='ScreeningRecallTest.*' 2>/dev/null |
-    grep '^recall: ' || true)
+    grep -E "$RECALL_LINES" || true)
   if [ -z "$wine_recall" ] || [ "$wine_recall" != "$linux_recall" ]; then
-    printf 'recall differs from the Linux build:\n  Linux: %s\n  Wine:  %s\n' \
+    printf 'recall differs from the Linux build:\n  Linux:\n%s\n  Wine:\n%s\n' \
       "${linux_recall:-none}" "${wine_recall:-none}" >&2
     exit 1
   fi
-  echo "the same pictures found under Wine as on Linux, one by one (${wine_recall%:*})"
+  echo "the same pictures found under Wine as on Linux, one by one:"
+  printf '%s\n' "$wine_recall" | sed 's/: \([^:]*\)$//; s/^/  /'
 fi

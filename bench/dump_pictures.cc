@@ -1,0 +1,57 @@
+// Writes the generated recall sets to a folder, for reading them with another
+// program side by side with this one's benchmarks:
+//   tieba_dump_pictures FOLDER
+// FOLDER/posted/, FOLDER/distorted/ and FOLDER/posted_free/, FOLDER/photo_free/
+// (the pictures without a code) hold the JPEGs; FOLDER/truth.tsv names each
+// file with its set, its kind and the code's text (empty without a code).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "testing/distorted_pictures.h"
+#include "testing/posted_pictures.h"
+
+namespace {
+
+void write(const std::filesystem::path& file, const std::string& bytes) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace testing = tieba::testing;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path folder = argv[1];
+  std::filesystem::create_directories(folder);
+  std::ofstream truth(folder / "truth.tsv");
+  auto note = [&](const std::string& file, const char* set, const char* kind,
+                  const std::string& data, const std::string& jpeg) {
+    write(folder / file, jpeg);
+    truth << file << '\t' << set << '\t' << kind << '\t' << data << '\n';
+  };
+  char name[32];
+  for (unsigned seed = 0; seed < testing::posted_set_size; ++seed) {
+    const testing::PostedPicture picture = testing::posted_invitation(seed);
+    std::snprintf(name, sizeof name, "posted/%03u.jpg", seed);
+    note(name, "posted", testing::kind_name(picture.kind), picture.data, picture.jpeg);
+  }
+  for (unsigned seed = 0; seed < testing::distorted_set_size; ++seed) {
+    const testing::HardPicture picture = testing::hard_invitation(seed);
+    std::snprintf(name, sizeof name, "distorted/%03u.jpg", seed);
+    note(name, "distorted", "distorted", picture.data, picture.jpeg);
+  }
+  for (unsigned index = 0; index < 100; ++index) {
+    const testing::PostedPicture picture = testing::posted_without_code(index);
+    std::snprintf(name, sizeof name, "posted_free/%03u.jpg", index);
+    note(name, "posted_free", testing::kind_name(picture.kind), "", picture.jpeg);
+    std::snprintf(name, sizeof name, "photo_free/%03u.jpg", index);
+    note(name, "photo_free", "photo", "", testing::photo_without_code(index));
+  }
+  return truth ? 0 : 1;
+}

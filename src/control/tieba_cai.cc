@@ -13,7 +13,8 @@ tieba_cai::tieba_cai(Platform& platform)
     : headers{{"User-Agent", user_agent}},
       time1(format_date(platform.clock.today())),
       banben(version),
-      platform_(platform) {}
+      platform_(platform),
+      page_(platform.work_dir) {}
 
 void tieba_cai::bbgx() { check_notice(platform_, banben); }
 
@@ -29,6 +30,21 @@ void tieba_cai::ba_content(const std::string& kw, long long yeshu) {
       walk_forum(tools, headers, kw, yeshu,
                  [this, &index](const PictureLink& link) { return picture_step(link, index); });
   print_summary(counts);
+  if (page_due_) write_page();
+}
+
+void tieba_cai::finish() {
+  if (page_due_) write_page();
+}
+
+void tieba_cai::write_page() {
+  page_due_ = false;
+  try {
+    page_.write(platform_.clock.today());
+  } catch (const std::exception& error) {
+    platform_.console.error_line("提示：" + std::string(error.what()) +
+                                 "，仍有效的二维码页面没有更新。");
+  }
 }
 
 std::string tieba_cai::get_img(const std::string& img_url, const std::string& tail_info) {
@@ -52,6 +68,7 @@ void tieba_cai::print_detection(const PictureOutcome& outcome) {
 PictureReport tieba_cai::picture_step(const PictureLink& link, CodeIndex& index) {
   const PictureOutcome outcome = screen(link.url, link.post_date);
   for (const std::string& invitation : outcome.archived) {
+    page_due_ = true;
     print_detection(outcome);
     index.add({.found = platform_.clock.now(),
                .file = outcome.name,

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "screen/archive.h"
-#include "screen/index.h"
+#include "record/archive.h"
+#include "record/index.h"
 #include "testing/fakes.h"
 
 namespace tieba {

@@ -4,7 +4,7 @@
 
 #include "control/notice_check.h"
 #include "control/settings.h"
-#include "screen/archive.h"
+#include "record/archive.h"
 #include "walk/forum_site.h"
 
 namespace tieba {

@@ -7,8 +7,8 @@
 
 #include "platform/http.h"
 #include "platform/platform.h"
+#include "record/index.h"
 #include "record/page.h"
-#include "screen/index.h"
 #include "screen/screen.h"
 #include "walk/walk.h"
 

@@ -1,12 +1,9 @@
-#include <algorithm>
-#include <fstream>
 #include <system_error>
 
-#include "platform/errors.h"
+#include "record/archive.h"
+#include "record/index_reader.h"
 #include "record/page.h"
 #include "record/qr_svg.h"
-#include "screen/archive.h"
-#include "screen/csv.h"
 
 namespace tieba {
 
@@ -21,44 +18,17 @@ class NoInterrupts : public Interrupts {
   void throw_if_pending() override {}
 };
 
-bool is_run_date(std::string_view name) {
-  if (name.size() != 10) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const bool hyphen = i == 4 || i == 7;
-    if (hyphen ? name[i] != '-' : (name[i] < '0' || name[i] > '9')) return false;
-  }
-  return true;
-}
-
-// Until the record's reader: index.csv of each day, by its header.
+// Every row of every day's index files, oldest day first, each file in its
+// order; what could not be read goes to `problems`.
 std::vector<Sighting> read_sightings(const fs::path& root, std::vector<std::string>& problems) {
-  std::vector<std::string> days;
-  std::error_code error;
-  for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (is_run_date(name)) days.push_back(name);
-  }
-  std::sort(days.begin(), days.end());
   std::vector<Sighting> rows;
-  for (const std::string& day : days) {
-    if (!fs::is_regular_file(root / day / "index.csv", error)) continue;
-    std::ifstream in(root / day / "index.csv", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::vector<CsvRecord> table = csv_records(text);
-    if (table.empty()) continue;
-    auto column = [&](std::string_view name) {
-      return std::find(table[0].begin(), table[0].end(), name) - table[0].begin();
-    };
-    const auto code = column("邀请链接"), thread = column("帖子"), posted = column("发帖日期"),
-               file = column("文件");
-    if (code == static_cast<long>(table[0].size())) {
-      problems.push_back("无法读取文件 " + (root / day / "index.csv").generic_string());
-      continue;
-    }
-    for (std::size_t i = 1; i < table.size(); ++i) {
-      CsvRecord row = table[i];
-      row.resize(table[0].size());
-      rows.push_back({day, row[code], row[thread], row[posted], row[file]});
+  for (const std::string& day : run_days(root)) {
+    for (const fs::path& index : day_index_files(root / day)) {
+      const IndexFileInfo info = read_index_file(index, [&](IndexRow& row) {
+        rows.push_back({day, std::move(row.invitation), std::move(row.thread),
+                        std::move(row.post_date), std::move(row.file)});
+      });
+      if (info.status != IndexStatus::read) problems.push_back(info.problem);
     }
   }
   return rows;

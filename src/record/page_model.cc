@@ -6,8 +6,8 @@
 #include <set>
 #include <tuple>
 
+#include "record/code_history.h"
 #include "record/html.h"
-#include "screen/index.h"
 
 namespace tieba {
 
@@ -15,7 +15,6 @@ namespace {
 
 // The rows of one text, gathered in row order.
 struct Gathered {
-  std::optional<Date> first_post;
   CodeCard card;
   std::set<std::string> threads, pictures, days;
 };
@@ -25,16 +24,7 @@ bool is_plain_file_name(const std::string& name) {
          name.find_first_of(std::string_view("/\\\0:", 4)) == std::string::npos;
 }
 
-bool earlier(Date a, Date b) {
-  return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day);
-}
-
 void gather(Gathered& gathered, const Sighting& row, const PictureExists& exists) {
-  const std::optional<Date> posted = parse_date(row.post_date);
-  if (posted && is_calendar_date(*posted) &&
-      (!gathered.first_post || earlier(*posted, *gathered.first_post))) {
-    gathered.first_post = posted;
-  }
   CodeCard& card = gathered.card;
   ++card.sightings;
   if (is_web_address(row.thread) && gathered.threads.insert(row.thread).second) {
@@ -52,22 +42,29 @@ void gather(Gathered& gathered, const Sighting& row, const PictureExists& exists
 }  // namespace
 
 PageModel page_model(const std::vector<Sighting>& rows, Date today, const PictureExists& exists) {
-  std::map<std::string, Gathered> texts;
-  for (const Sighting& row : rows) gather(texts[row.invitation], row, exists);
+  CodeHistory history;
+  for (const Sighting& row : rows) history.add(row.day, row.invitation, row.post_date);
   PageModel model{.today = today, .cards = {}, .expired = 0, .undated = 0, .problems = {}};
-  for (auto& [text, gathered] : texts) {
-    if (!gathered.first_post) {
+  std::map<std::string, Gathered> texts;
+  history.for_each([&](const std::string& text, const CodeSighting& sighting) {
+    if (!sighting.earliest_post) {
       ++model.undated;
-      continue;
-    }
-    CodeCard& card = gathered.card;
-    card.first_post = format_date(*gathered.first_post);
-    card.expiry = latest_expiry(card.first_post);
-    card.days_left = days_between(today, *parse_date(card.expiry));
-    if (card.days_left < 0) {
+    } else if (!still_valid(sighting, today)) {
       ++model.expired;
-      continue;
+    } else {
+      texts.emplace(text, Gathered{});
     }
+  });
+  for (const Sighting& row : rows) {
+    const auto valid = texts.find(row.invitation);
+    if (valid != texts.end()) gather(valid->second, row, exists);
+  }
+  for (auto& [text, gathered] : texts) {
+    const CodeSighting sighting = *history.find(text);
+    CodeCard& card = gathered.card;
+    card.first_post = format_date(*sighting.earliest_post);
+    card.expiry = format_date(*latest_expiry(sighting));
+    card.days_left = days_between(today, *latest_expiry(sighting));
     card.text = text;
     card.days.assign(gathered.days.begin(), gathered.days.end());
     model.cards.push_back(std::move(card));

@@ -3,7 +3,7 @@
 #include "screen/screen.h"
 
 #include "platform/errors.h"
-#include "screen/archive.h"
+#include "record/archive.h"
 #include "screen/decode.h"
 #include "screen/second_scan.h"
 

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "screen/csv.h"
-#include "screen/index.h"
+#include "record/csv.h"
+#include "record/index.h"
 
 namespace tieba::testing {
 

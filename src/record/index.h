@@ -5,7 +5,6 @@
 // with the same invitation text.
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,18 +14,10 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "screen/csv.h"
+#include "record/csv.h"
+#include "record/index_format.h"
 
 namespace tieba {
-
-inline constexpr char index_name[] = "index.csv";
-// How long a group invitation code works after it is made; none is made
-// after the post that shows it.
-inline constexpr int invitation_days = 7;
-
-// The header row, in the order written.
-inline constexpr std::array<std::string_view, 8> index_columns = {
-    "发现时间", "文件", "邀请链接", "帖子", "发帖日期", "最晚失效", "图片链接", "此前发现"};
 
 // One detection line.
 struct Detection {
@@ -37,12 +28,6 @@ struct Detection {
   std::string post_date;   // as the thread page writes it
   std::string picture;     // the picture link
 };
-
-// The post date plus invitation_days, "%Y-%m-%d". The post date is read as
-// three numbers, year-month-day, with one or two digits for month and day;
-// empty when it does not name a day of the calendar (2026-13-40, 2026-2-30),
-// as no day can then be told.
-std::string latest_expiry(std::string_view post_date);
 
 // The row of `detection`; `earlier` is the 此前发现 column.
 CsvRecord index_row(const Detection& detection, const std::string& earlier);

@@ -1,4 +1,4 @@
-#include "screen/index.h"
+#include "record/index.h"
 
 #include <algorithm>
 #include <fstream>
@@ -6,7 +6,8 @@
 
 #include "platform/errors.h"
 #include "platform/interrupt.h"
-#include "screen/archive.h"
+#include "record/archive.h"
+#include "record/index_reader.h"
 
 namespace tieba {
 
@@ -26,16 +27,6 @@ class NoInterrupts : public Interrupts {
 };
 
 std::string shown(const fs::path& path) { return path.generic_string(); }
-
-// "dddd-dd-dd", as the collector names its folders.
-bool is_run_date(std::string_view name) {
-  if (name.size() != 10) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const bool hyphen = i == 4 || i == 7;
-    if (hyphen ? name[i] != '-' : (name[i] < '0' || name[i] > '9')) return false;
-  }
-  return true;
-}
 
 // The bytes of `path`, nullopt when there is no such file.
 std::optional<std::string> read_bytes(const fs::path& path) {
@@ -85,12 +76,6 @@ std::vector<CsvRecord> read_index(const fs::path& path) {
 
 }  // namespace
 
-std::string latest_expiry(std::string_view post_date) {
-  const std::optional<Date> posted = parse_date(post_date);
-  if (!posted || !is_calendar_date(*posted)) return "";
-  return format_date(days_after(*posted, invitation_days));
-}
-
 CsvRecord index_row(const Detection& detection, const std::string& earlier) {
   return {format_date_time(detection.found),
           detection.file,
@@ -131,20 +116,11 @@ void CodeIndex::read_earlier_days() {
   const fs::path archive_root = archive_folder(work_dir_, run_date_).parent_path();
   std::vector<std::string> days;
   try {
-    std::error_code error;
-    for (fs::directory_iterator it(archive_root, error), end; !error && it != end;
-         it.increment(error)) {
-      const std::string name = it->path().filename().string();
-      std::error_code ignored;  // a folder that cannot be looked at is passed over
-      if (is_run_date(name) && name < run_date_ && it->is_directory(ignored)) days.push_back(name);
-    }
-    if (error && error != std::errc::no_such_file_or_directory) {
-      throw Failure("无法读取文件夹 " + shown(archive_root) + "（" + error.message() + "）");
-    }
+    days = run_days(archive_root);
   } catch (const std::exception& error) {
     warn_(error.what());
   }
-  std::sort(days.begin(), days.end());
+  days.erase(std::lower_bound(days.begin(), days.end(), run_date_), days.end());
   for (const std::string& day : days) {
     try {
       const std::vector<CsvRecord> table = read_index(archive_folder(work_dir_, day) / index_name);

@@ -1,10 +1,10 @@
-#include "screen/index.h"
+#include "record/index.h"
 
 #include <fstream>
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "screen/archive.h"
+#include "record/archive.h"
 #include "testing/fakes.h"
 
 namespace tieba {

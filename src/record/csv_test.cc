@@ -1,4 +1,4 @@
-#include "screen/csv.h"
+#include "record/csv.h"
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -36,13 +36,14 @@ TEST(CsvTest, FieldsAreQuotedAndGuardedForSpreadsheets) {
            {"=a,b", "\"'=a,b\""},
            {"a=b", "a=b"},
            {" =a", " =a"},
-           {"'=a", "'=a"},
+           {"'=a", "''=a"},
+           {"''+a", "'''+a"},
+           {"'a", "'a"},
+           {"'", "'"},
            {"中文 https://weixin.qq.com/g/x", "中文 https://weixin.qq.com/g/x"}}) {
     SCOPED_TRACE(c.field);
     EXPECT_EQ(csv_text({{c.field, "x"}}), bom + c.written + ",x\r\n");
-    // A text that starts with the guard itself reads back without it.
-    const std::string read_back = c.field == "'=a" ? "=a" : c.field;
-    EXPECT_THAT(csv_records(csv_text({{c.field, "x"}})), ElementsAre(ElementsAre(read_back, "x")));
+    EXPECT_THAT(csv_records(csv_text({{c.field, "x"}})), ElementsAre(ElementsAre(c.field, "x")));
   }
 }
 
@@ -69,7 +70,7 @@ TEST(CsvTest, EditedOrDamagedTextIsReadAsFarAsItGoes) {
            {"quote never closed", "a,\"b,c\r\nd", {{"a", "b,c\r\nd"}}},
            {"text after a closing quote", "\"ab\"c,d", {{"abc", "d"}}},
            {"quote inside a bare field", "a\"b,c", {{"a\"b", "c"}}},
-           {"hand-typed formula", "=1+2,'-3,''=4", {{"=1+2", "-3", "''=4"}}},
+           {"hand-typed formula", "=1+2,'-3,''=4,'x", {{"=1+2", "-3", "'=4", "'x"}}},
            {"mark in the middle", std::string("a,") + bom + "b", {{"a", std::string(bom) + "b"}}},
            {"bytes that are not UTF-8",
             "\xff\xfe"

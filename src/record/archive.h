@@ -22,7 +22,7 @@ std::filesystem::path archive_folder(const std::filesystem::path& work_dir,
 // flushed, and Interrupted when `interrupts` has one pending before the
 // rename; the temporary file is removed on either, and when a second
 // interrupt ends the program meanwhile.
-void store_copy(const std::filesystem::path& folder, const std::string& name,
-                std::string_view body, Interrupts& interrupts);
+void store_copy(const std::filesystem::path& folder, const std::string& name, std::string_view body,
+                Interrupts& interrupts);
 
 }  // namespace tieba

@@ -1,4 +1,4 @@
-#include "screen/archive.h"
+#include "record/archive.h"
 
 #include <fstream>
 

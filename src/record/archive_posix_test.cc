@@ -12,7 +12,7 @@
 #include "gtest/gtest.h"
 #include "platform/errors.h"
 #include "platform/interrupt.h"
-#include "screen/archive.h"
+#include "record/archive.h"
 #include "testing/fakes.h"
 #include "testing/syscall_faults.h"
 

@@ -1,0 +1,67 @@
+// Comma-separated text as spreadsheets open it, for tables whose cells may
+// hold text from outside: UTF-8 with a byte-order mark, CRLF line ends and
+// RFC 4180 quoting, with a guard against formulas.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tieba {
+
+using CsvRecord = std::vector<std::string>;
+
+inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// One record as a line of such a file: its fields joined by commas and
+// ended by CRLF. A field that starts with `=`, `+`, `-`, `@`, a tab or CR,
+// or with `'` and then one of those after any number of `'`, gets a leading
+// `'`, so that a spreadsheet shows it as text instead of running it as a
+// formula and the reader can take off exactly that `'`; a field that then
+// holds a comma, a quote, CR or LF is written in quotes, its quotes doubled.
+std::string csv_line(const CsvRecord& record);
+
+// The records as a spreadsheet file: a byte-order mark, then csv_line of
+// each record.
+std::string csv_text(const std::vector<CsvRecord>& records);
+
+// Reads records from text handed in as pieces of any size, as a file that
+// a person or a spreadsheet edited may hold them: records may end in CRLF,
+// LF or CR, the last one need not end at all, a quoted field that is never
+// closed runs to the end of the text and text after a closing quote is
+// kept. Records whose fields are all empty (blank lines) are left out. The
+// `'` that guards a field is taken off again, so that a field reads back as
+// it was given. A field keeps at most max_field_bytes; the rest of it is
+// passed over, so that one unclosed quote cannot fill the memory.
+class CsvReader {
+ public:
+  using Each = std::function<void(CsvRecord& record)>;
+  static constexpr std::size_t max_field_bytes = std::size_t{1} << 20;
+
+  // Hands every record that ends within `piece` to `each`.
+  void feed(std::string_view piece, const Each& each);
+  // Hands on the last record when it did not end.
+  void finish(const Each& each);
+  // True when the text so far is empty or ends a record outside quotes, so
+  // that a record written next starts a record of its own.
+  bool at_record_start() const { return at_record_start_; }
+
+ private:
+  void end_field();
+  void end_record(const Each& each);
+  void keep(std::string_view text);
+
+  CsvRecord record_;
+  std::string field_;
+  bool quoted_ = false;
+  bool quote_seen_ = false;  // a quote within quotes: doubled or closing
+  bool after_cr_ = false;
+  bool at_record_start_ = true;
+};
+
+// The records of a whole text, which may start with a byte-order mark.
+std::vector<CsvRecord> csv_records(std::string_view text);
+
+}  // namespace tieba

@@ -1,0 +1,73 @@
+// Reading the indexes back: every index file of a day folder, as this
+// program writes them or as a person or a spreadsheet saved them since.
+// The writer, the earlier-day lookups and the page all read through here,
+// so that they never disagree about what an index holds.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tieba {
+
+// One row of an index, by column name; a column the file lacks reads as
+// empty. The writer's `'` guard is taken off every field.
+struct IndexRow {
+  std::string found;       // 发现时间
+  std::string file;        // 文件
+  std::string invitation;  // 邀请链接: the whole text of the code
+  std::string thread;      // 帖子
+  std::string post_date;   // 发帖日期, as the thread page wrote it
+  std::string expiry;      // 最晚失效, as written
+  std::string picture;     // 图片链接
+  std::string earlier;     // 此前发现
+};
+
+enum class IndexStatus {
+  read,          // read as an index (it may hold no rows)
+  unreadable,    // missing, not a regular file, or failed to read
+  not_an_index,  // its first record names none of the index's columns
+};
+
+// What reading one file found.
+struct IndexFileInfo {
+  std::filesystem::path path;
+  IndexStatus status = IndexStatus::read;
+  std::string problem;   // in words for a warning, naming the file; empty when read
+  std::string encoding;  // "UTF-8" or "GBK": how its bytes were read
+  std::uintmax_t rows = 0;
+};
+
+// The index files of a day folder that exist, in order: index.csv, then
+// index-2.csv, index-3.csv, ... by number (index_file_name). Other names
+// (a copy a person made, say) are not the day's. A folder that cannot be
+// listed gives none.
+std::vector<std::filesystem::path> day_index_files(const std::filesystem::path& day_folder);
+
+// Reads the index at `path` and hands each row to `each`, in file order,
+// without holding the file in memory. Text is UTF-8, with or without a
+// byte-order mark (a repeated mark is passed over), or else GBK, as a
+// spreadsheet on a Chinese Windows saves it; a GBK byte that does not
+// convert reads as U+FFFD. Columns are found by name in the first record,
+// in any order, beside columns of the user's own. Never throws for what the
+// file holds or for failing to read it: that is in the result, with the
+// rows handed on before a read failed.
+IndexFileInfo read_index_file(const std::filesystem::path& path,
+                              const std::function<void(IndexRow& row)>& each);
+
+struct IndexFile {
+  IndexFileInfo info;
+  std::vector<IndexRow> rows;
+};
+
+// Every index file of the day folder, read whole.
+std::vector<IndexFile> read_day_indexes(const std::filesystem::path& day_folder);
+
+// The names of the run-date folders ("dddd-dd-dd") under the archive root
+// (img_ewm), oldest first. None when the root does not exist; throws
+// Failure when it cannot be listed.
+std::vector<std::string> run_days(const std::filesystem::path& archive_root);
+
+}  // namespace tieba

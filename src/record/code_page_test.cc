@@ -25,13 +25,13 @@ class CodePageTest : public ::testing::Test {
 };
 
 TEST_F(CodePageTest, TheSampleDaysMakeTheirCardsAndNothingElseIsLeft) {
-  testing::write_sample_days(dir.path());
+  testing::write_sample_days(dir.path(), kToday);
   CodePage(dir.path()).write(kToday);
   EXPECT_EQ(testing::folder_entries(root()),
-            (std::vector<std::string>{"2026-12-10", "2026-12-12", "2026-12-16", "2026-12-17",
-                                      "2026-12-18", page_name}));
+            (std::vector<std::string>{"2026-12-10", "2026-12-12", "2026-12-14", "2026-12-16",
+                                      "2026-12-17", "2026-12-18", page_name}));
   const std::string html = page();
-  EXPECT_NE(html.find("6 个仍有效的二维码"), std::string::npos) << html;
+  EXPECT_NE(html.find("7 个仍有效的二维码"), std::string::npos) << html;
   EXPECT_NE(html.find("已过期的 1 个未列出"), std::string::npos) << html;
   // Only the copies that exist, and only web addresses, are linked.
   EXPECT_NE(html.find("<a href=\"2026-12-17/fresh000fresh000_2026-12-17.jpg\">"),
@@ -40,7 +40,7 @@ TEST_F(CodePageTest, TheSampleDaysMakeTheirCardsAndNothingElseIsLeft) {
   EXPECT_EQ(html.find("javascript:"), std::string::npos);
   std::size_t cards = 0;
   for (std::size_t at = 0; (at = html.find("<article>", at)) != std::string::npos; ++at) ++cards;
-  EXPECT_EQ(cards, 6u);
+  EXPECT_EQ(cards, 7u);
 }
 
 TEST_F(CodePageTest, AnIndexThatCannotBeReadIsNamedAndTheOtherDaysStillShow) {

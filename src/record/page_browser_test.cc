@@ -20,14 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr Date kToday{2026, 12, 18};
+
 class PageInBrowser : public ::testing::Test {
  protected:
   // One page for the suite, copied alone into a folder of its own, so that
   // only the codes it draws itself can be read from it.
   static void SetUpTestSuite() {
     work_ = std::make_unique<testing::TempDir>();
-    testing::write_sample_days(work_->path());
-    CodePage(work_->path()).write(*parse_date(testing::kSampleToday));
+    testing::write_sample_days(work_->path(), kToday);
+    CodePage(work_->path()).write(kToday);
     page_ = std::make_unique<testing::TempDir>();
     fs::copy_file(work_->path() / "img_ewm" / page_name, page_->path() / page_name);
   }
@@ -49,7 +51,7 @@ class PageInBrowser : public ::testing::Test {
 };
 
 TEST_F(PageInBrowser, AScreenshotReadBackGivesEveryValidCodeOnce) {
-  const std::string png = browser_->screenshot(page(), 1280, 1400);
+  const std::string png = browser_->screenshot(page(), 1280, 1640);
   if (const char* keep = std::getenv("TIEBA_PAGE_SCREENSHOT")) {
     std::ofstream(keep, std::ios::binary) << png;
   }

@@ -42,31 +42,52 @@ const std::string kImage = "<img src=x onerror=alert(2)>" + kGroup + "AwYAAIm";
 const std::string kEmoji = "🙂 福利群 " + kGroup + "AwYAAEm0ji";
 const std::string kLastDay = kGroup + "AwYAALa5t-dAy";
 const std::string kExpired = kGroup + "AwYAAOld-3xp";
+const std::string kSpreadsheet = "进群领福利 " + kGroup + "AwYAAGbk";
+
+// The index header and the words of kSpreadsheet in GBK, as a spreadsheet
+// on a Chinese Windows saves them.
+const std::string kGbkHeader =
+    "\xB7\xA2\xCF\xD6\xCA\xB1\xBC\xE4,\xCE\xC4\xBC\xFE,\xD1\xFB\xC7\xEB\xC1\xB4\xBD\xD3,"
+    "\xCC\xFB\xD7\xD3,\xB7\xA2\xCC\xFB\xC8\xD5\xC6\xDA,\xD7\xEE\xCD\xED\xCA\xA7\xD0\xA7,"
+    "\xCD\xBC\xC6\xAC\xC1\xB4\xBD\xD3,\xB4\xCB\xC7\xB0\xB7\xA2\xCF\xD6";
+const std::string kGbkWords = "\xBD\xF8\xC8\xBA\xC1\xEC\xB8\xA3\xC0\xFB ";
 
 }  // namespace
 
-void write_sample_days(const fs::path& work_dir) {
-  write_day(work_dir, "2026-12-10",
-            {{kExpired, kThread + "01", "2026-12-10", "a1b2c3d4e5f6g7h8_2026-12-10.jpg"}});
-  write_day(work_dir, "2026-12-12",
-            {{kEmoji, kThread + "02", "2026-12-12", "emoji000emoji000_2026-12-12.jpg"},
-             {kLastDay, kThread + "03", "2026-12-11", "lastday0lastday0_2026-12-11.jpg"}});
-  write_day(work_dir, "2026-12-16",
-            {{kChinese, kThread + "04", "2026-12-16", "chinese0chinese0_2026-12-16.jpg"},
-             {kExpired, kThread + "05", "2026-12-16", "again000again000_2026-12-16.jpg"},
-             {kImage, kThread + "06", "2026-12-15", "image000image000_2026-12-15.jpg"}});
-  write_day(work_dir, "2026-12-17",
-            {{kFresh, kThread + "07", "2026-12-17", "fresh000fresh000_2026-12-17.jpg"},
-             {kEmoji, kThread + "08", "2026-12-17", "emoji111emoji111_2026-12-17.jpg"}});
-  write_day(work_dir, kSampleToday,
-            {{kFresh, kThread + "09", "2026-12-17", "fresh111fresh111_2026-12-17.jpg"},
-             {kFresh, "javascript:alert(3)", "2026-12-17", "fresh222fresh222_2026-12-17.jpg"},
-             {kScript, kThread + "10", "2026-12-18", "script00script00_2026-12-18.jpg"}});
-  fs::remove(work_dir / "img_ewm" / "2026-12-16" / "chinese0chinese0_2026-12-16.jpg");
+void write_sample_days(const fs::path& work_dir, Date today) {
+  auto day = [&](int before) { return format_date(days_before(today, before)); };
+  auto file = [&](std::string stem, int before) {
+    stem += '_';
+    stem += day(before);
+    return stem += ".jpg";
+  };
+  write_day(work_dir, day(8), {{kExpired, kThread + "01", day(8), file("a1b2c3d4e5f6g7h8", 8)}});
+  write_day(work_dir, day(6),
+            {{kEmoji, kThread + "02", day(6), file("emoji000emoji000", 6)},
+             {kLastDay, kThread + "03", day(7), file("lastday0lastday0", 7)}});
+  write_day(work_dir, day(2),
+            {{kChinese, kThread + "04", day(2), file("chinese0chinese0", 2)},
+             {kExpired, kThread + "05", day(2), file("again000again000", 2)},
+             {kImage, kThread + "06", day(3), file("image000image000", 3)}});
+  fs::remove(work_dir / "img_ewm" / day(2) / file("chinese0chinese0", 2));
+  write_day(work_dir, day(1),
+            {{kFresh, kThread + "07", day(1), file("fresh000fresh000", 1)},
+             {kEmoji, kThread + "08", day(1), file("emoji111emoji111", 1)}});
+  write_day(work_dir, day(0),
+            {{kFresh, kThread + "09", day(1), file("fresh111fresh111", 1)},
+             {kFresh, "javascript:alert(3)", day(1), file("fresh222fresh222", 1)},
+             {kScript, kThread + "10", day(0), file("script00script00", 0)}});
+  const fs::path resaved = work_dir / "img_ewm" / day(4);
+  fs::create_directories(resaved);
+  std::ofstream(resaved / "index.csv", std::ios::binary)
+      << kGbkHeader << "\r\n"
+      << day(4) << " 10:00:00,gbk00000gbk00000_" << day(4) << ".jpg," << kGbkWords << kGroup
+      << "AwYAAGbk," << kThread << "11," << day(4) << "," << format_date(days_after(today, 3))
+      << ",http://tiebapic.baidu.com/forum/pic/item/gbk.jpg,\r\n";
 }
 
 std::vector<std::string> sample_valid_codes() {
-  return {kScript, kFresh, kChinese, kImage, kEmoji, kLastDay};
+  return {kScript, kFresh, kChinese, kImage, kSpreadsheet, kEmoji, kLastDay};
 }
 
 }  // namespace tieba::testing

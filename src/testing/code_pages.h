@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace tieba::testing {
 
 struct IndexedCode {
@@ -21,13 +23,14 @@ struct IndexedCode {
 void write_day(const std::filesystem::path& work_dir, const std::string& day,
                const std::vector<IndexedCode>& codes);
 
-// A few days up to 2026-12-18 with codes of every kind a card shows: one
+// The eight days up to `today` with codes of every kind a card shows: one
 // seen on two days in two threads, texts in Chinese, with an emoji, made of
 // markup, a thread address that is no web address, a deleted archive copy,
-// codes on their last days, and an expired code posted again.
-inline constexpr char kSampleToday[] = "2026-12-18";
-void write_sample_days(const std::filesystem::path& work_dir);
-// The texts of the sample's valid codes, as the page orders them.
+// codes on their last days, an expired code posted again, and a day whose
+// index a spreadsheet saved again in GBK.
+void write_sample_days(const std::filesystem::path& work_dir, Date today);
+// The texts of the sample's codes still valid on `today`, as the page
+// orders them.
 std::vector<std::string> sample_valid_codes();
 
 }  // namespace tieba::testing

@@ -1,6 +1,14 @@
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <set>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "record/archive.h"
+#include "record/index_format.h"
 #include "record/index_reader.h"
 #include "record/page.h"
 #include "record/qr_svg.h"
@@ -18,20 +26,48 @@ class NoInterrupts : public Interrupts {
   void throw_if_pending() override {}
 };
 
-// Every row of every day's index files, oldest day first, each file in its
-// order; what could not be read goes to `problems`.
-std::vector<Sighting> read_sightings(const fs::path& root, std::vector<std::string>& problems) {
-  std::vector<Sighting> rows;
-  for (const std::string& day : run_days(root)) {
-    for (const fs::path& index : day_index_files(root / day)) {
-      const IndexFileInfo info = read_index_file(index, [&](IndexRow& row) {
-        rows.push_back({day, std::move(row.invitation), std::move(row.thread),
-                        std::move(row.post_date), std::move(row.file)});
-      });
-      if (info.status != IndexStatus::read) problems.push_back(info.problem);
+struct FileState {
+  std::uintmax_t size = 0;
+  fs::file_time_type modified{};
+};
+
+FileState state_of(const fs::path& file) {
+  std::error_code error;
+  FileState state{fs::file_size(file, error), {}};
+  if (error) return {};
+  state.modified = fs::last_write_time(file, error);
+  return state;
+}
+
+std::string drawing_of(const std::string& text) {
+  const std::optional<QrModules> modules = qr_modules(text);
+  return modules ? qr_svg(*modules, code_pixels) : std::string();
+}
+
+// The drawings of the texts, made side by side: the QR writer takes about a
+// third of a millisecond a code, most of a run's first page.
+std::vector<std::string> drawings_of(const std::vector<const std::string*>& texts) {
+  std::vector<std::string> made(texts.size());
+  const std::size_t workers = std::min<std::size_t>(
+      {std::max(1u, std::thread::hardware_concurrency()), 8, texts.size() / 16 + 1});
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failure_lock;
+  auto work = [&] {
+    try {
+      for (std::size_t i; (i = next++) < texts.size();) made[i] = drawing_of(*texts[i]);
+    } catch (...) {
+      const std::lock_guard lock(failure_lock);
+      failure = std::current_exception();
+      next = texts.size();
     }
-  }
-  return rows;
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t i = 1; i < workers; ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
+  return made;
 }
 
 }  // namespace
@@ -40,24 +76,121 @@ CodePage::CodePage(fs::path work_dir) : work_dir_(std::move(work_dir)) {}
 
 void CodePage::write(Date today) {
   const fs::path root = work_dir_ / "img_ewm";
-  std::vector<std::string> problems;
-  const std::vector<Sighting> rows = read_sightings(root, problems);
-  PageModel model = page_model(rows, today, [&](const std::string& day, const std::string& file) {
-    std::error_code ignored;
-    return fs::is_regular_file(root / day / file, ignored);
-  });
+  std::vector<std::string> problems = refresh(root, today);
+  std::vector<Sighting> rows;
+  for (const auto& [path, file] : files_) {
+    for (const Sighting& row : file.rows) {
+      if (may_be_valid(row, today)) rows.push_back(row);
+    }
+  }
+  PageModel model =
+      page_model(rows, history_, today, [&](const std::string& day, const std::string& file) {
+        return days_[day].files.contains(file);
+      });
   model.problems = std::move(problems);
-  // The drawings kept are those of this page: an expired code's go.
-  std::map<std::string, std::string> drawn;
-  const std::string html = page_html(model, [&](const std::string& text) {
-    const auto kept = drawings_.find(text);
-    if (kept != drawings_.end()) return drawn[text] = std::move(kept->second);
-    const std::optional<QrModules> modules = qr_modules(text);
-    return drawn[text] = modules ? qr_svg(*modules, code_pixels) : std::string();
-  });
-  drawings_ = std::move(drawn);
   NoInterrupts no_interrupts;
-  store_copy(root, page_name, html, no_interrupts);
+  store_copy(root, page_name, html(model), no_interrupts);
+}
+
+// A file that shrank or changed in place, or went, may have lost rows that
+// the fold holds: the fold starts again. A file that grew, as the day's
+// index does, is read again and its rows fold into what is known.
+const CodePage::DayFolder& CodePage::day_folder(const fs::path& root, const std::string& day) {
+  const fs::path folder = root / day;
+  std::error_code error;
+  const fs::file_time_type modified = fs::last_write_time(folder, error);
+  DayFolder& known = days_[day];
+  if (!error && known.modified == modified) return known;
+  known = DayFolder{modified, {}, {}};
+  std::vector<std::pair<int, fs::path>> indexes;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (const int n = index_file_number(name); n > 0) indexes.emplace_back(n, it->path());
+    std::error_code ignored;
+    if (it->is_regular_file(ignored)) known.files.insert(name);
+  }
+  std::sort(indexes.begin(), indexes.end());
+  for (auto& [n, path] : indexes) known.indexes.push_back(std::move(path));
+  if (error) known.modified = {};  // listed again next time
+  return known;
+}
+
+std::vector<std::string> CodePage::refresh(const fs::path& root, Date today) {
+  std::vector<std::pair<fs::path, std::string>> present;  // each file with its day
+  const std::vector<std::string> days = run_days(root);
+  std::erase_if(days_, [&](const auto& known) {
+    return !std::binary_search(days.begin(), days.end(), known.first);
+  });
+  for (const std::string& day : days) {
+    for (const fs::path& file : day_folder(root, day).indexes) present.emplace_back(file, day);
+  }
+  std::vector<FileState> states;
+  std::set<fs::path> names;
+  bool again = false;
+  for (const auto& [file, day] : present) {
+    states.push_back(state_of(file));
+    names.insert(file);
+    const auto known = files_.find(file);
+    if (known == files_.end() || !known->second.whole) continue;
+    const KnownFile& was = known->second;
+    const FileState& now = states.back();
+    again = again || now.size < was.size || (now.size == was.size && now.modified != was.modified);
+  }
+  for (const auto& [file, known] : files_) again = again || !names.contains(file);
+  if (again) {
+    files_.clear();
+    history_ = CodeHistory();
+  }
+  std::vector<std::string> problems;
+  std::map<fs::path, KnownFile> kept;
+  for (std::size_t i = 0; i < present.size(); ++i) {
+    const auto& [file, day] = present[i];
+    const auto known = files_.find(file);
+    if (known != files_.end() && known->second.whole && known->second.size == states[i].size &&
+        known->second.modified == states[i].modified) {
+      kept.emplace(file, std::move(known->second));
+      continue;
+    }
+    KnownFile now = read(file, day, today, problems);
+    now.size = states[i].size;
+    now.modified = states[i].modified;
+    kept.emplace(file, std::move(now));
+  }
+  files_ = std::move(kept);
+  return problems;
+}
+
+CodePage::KnownFile CodePage::read(const fs::path& file, const std::string& day, Date today,
+                                   std::vector<std::string>& problems) {
+  KnownFile known;
+  const IndexFileInfo info = read_index_file(file, [&](IndexRow& row) {
+    history_.add(day, row);
+    Sighting sighting{day, std::move(row.invitation), std::move(row.thread),
+                      std::move(row.post_date), std::move(row.file)};
+    if (may_be_valid(sighting, today)) known.rows.push_back(std::move(sighting));
+  });
+  known.whole = info.status == IndexStatus::read;
+  if (!known.whole) problems.push_back(info.problem);
+  return known;
+}
+
+// The drawings kept are those of this page: an expired code's go.
+std::string CodePage::html(const PageModel& model) {
+  std::map<std::string, std::string> drawn;
+  std::vector<const std::string*> missing;
+  for (const CodeCard& card : model.cards) {
+    const auto kept = drawings_.find(card.text);
+    if (kept == drawings_.end()) {
+      missing.push_back(&card.text);
+    } else {
+      drawn.emplace(card.text, std::move(kept->second));
+    }
+  }
+  std::vector<std::string> made = drawings_of(missing);
+  for (std::size_t i = 0; i < missing.size(); ++i) drawn.emplace(*missing[i], std::move(made[i]));
+  std::string page = page_html(model, [&](const std::string& text) { return drawn.at(text); });
+  drawings_ = std::move(drawn);
+  return page;
 }
 
 }  // namespace tieba

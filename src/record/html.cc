@@ -18,26 +18,24 @@ std::size_t sequence_length(std::string_view text, std::size_t i) {
   return length;
 }
 
-bool is_control(std::string_view character) {
-  return character != "\t" && character != "\n" && character != "\r" &&
-         has_control_character(character);
-}
-
 }  // namespace
 
 std::string html_escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = sequence_length(text, i);
-    if (length == 0) {
-      out += replacement;
-      ++i;
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      const std::size_t length = sequence_length(text, i);
+      const std::string_view character = text.substr(i, length == 0 ? 1 : length);
+      // A C1 control is the only control beyond ASCII.
+      const bool shown = length > 0 && !has_control_character(character);
+      out += shown ? character : std::string_view(replacement);
+      i += character.size();
       continue;
     }
-    const std::string_view character = text.substr(i, length);
-    i += length;
-    switch (character.front()) {
+    ++i;
+    switch (c) {
       case '&':
         out += "&amp;";
         break;
@@ -53,8 +51,13 @@ std::string html_escaped(std::string_view text) {
       case '\'':
         out += "&#39;";
         break;
+      case '\t':
+      case '\n':
+      case '\r':
+        out += c;
+        break;
       default:
-        out += is_control(character) ? std::string_view(replacement) : character;
+        out += c < 0x20 || c == 0x7F ? std::string_view(replacement) : std::string_view(&c, 1);
     }
   }
   return out;

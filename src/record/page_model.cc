@@ -8,6 +8,7 @@
 
 #include "record/code_history.h"
 #include "record/html.h"
+#include "record/index_format.h"
 
 namespace tieba {
 
@@ -41,9 +42,19 @@ void gather(Gathered& gathered, const Sighting& row, const PictureExists& exists
 
 }  // namespace
 
+bool may_be_valid(const Sighting& row, Date today) {
+  const std::optional<Date> posted = post_day(row.post_date);
+  return !posted || !earlier_date(latest_expiry(*posted), today);
+}
+
 PageModel page_model(const std::vector<Sighting>& rows, Date today, const PictureExists& exists) {
   CodeHistory history;
   for (const Sighting& row : rows) history.add(row.day, row.invitation, row.post_date);
+  return page_model(rows, history, today, exists);
+}
+
+PageModel page_model(const std::vector<Sighting>& rows, const CodeHistory& history, Date today,
+                     const PictureExists& exists) {
   PageModel model{.today = today, .cards = {}, .expired = 0, .undated = 0, .problems = {}};
   std::map<std::string, Gathered> texts;
   history.for_each([&](const std::string& text, const CodeSighting& sighting) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "record/code_history.h"
 
 namespace tieba {
 
@@ -41,11 +42,21 @@ struct PageModel {
 // Tells whether the archive copy `file` of the day's folder is still there.
 using PictureExists = std::function<bool(const std::string& day, const std::string& file)>;
 
+// Whether the row's text may still be valid on `today` or later, as far as
+// the row tells: it names no post day, or one within the days a code works.
+// The rows of every valid text are among these.
+bool may_be_valid(const Sighting& row, Date today);
+
 // The page's model on `today`: a text is valid when 最晚失效, its earliest
 // post date on any row plus the days an invitation works, is today or
-// later. Cards come by first post date, newest first, then by the last day
-// seen, latest first, then by text. A picture name that is not one plain
-// file name is never shown.
+// later (still_valid of `history`, the fold of every row of every index).
+// The cards show `rows`, which must hold every row of each valid text (the
+// rows that may_be_valid, say). Cards come by first post date, newest
+// first, then by the last day seen, latest first, then by text. A picture
+// name that is not one plain file name is never shown.
+PageModel page_model(const std::vector<Sighting>& rows, const CodeHistory& history, Date today,
+                     const PictureExists& exists);
+// The same with `rows` the whole of every index.
 PageModel page_model(const std::vector<Sighting>& rows, Date today, const PictureExists& exists);
 
 }  // namespace tieba

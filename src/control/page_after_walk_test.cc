@@ -78,7 +78,8 @@ TEST_F(PageAfterWalkTest, APageThatCannotBeWrittenCostsOneWarning) {
   fs::create_directories(page() / "in the way");
   tieba_cai collector(fake.platform);
   collector.ba_content("互粉", 1);
-  EXPECT_EQ(fake.console.err.rfind("提示：无法保存文件 ", 0), 0u) << fake.console.err;
+  EXPECT_EQ(fake.console.err.rfind("提示：", 0), 0u) << fake.console.err;
+  EXPECT_NE(fake.console.err.find("index.html"), std::string::npos) << fake.console.err;
   EXPECT_TRUE(fake.console.err.ends_with("，仍有效的二维码页面没有更新。\n")) << fake.console.err;
   EXPECT_EQ(std::count(fake.console.err.begin(), fake.console.err.end(), '\n'), 1);
   EXPECT_TRUE(fs::is_directory(page() / "in the way"));

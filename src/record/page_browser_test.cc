@@ -81,8 +81,18 @@ TEST_F(PageInBrowser, TheDocumentHoldsNoScriptAndShowsMarkupAsText) {
     EXPECT_NE(dom.find("<p class=\"text\">" + as_serialized(text) + "</p>"), std::string::npos)
         << text;
   }
-  EXPECT_EQ(std::count_if(dom.begin(), dom.end(), [](char c) { return c == '\0'; }), 0);
-  EXPECT_NE(dom.find("<article>"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "),
+            std::string::npos)
+      << dom;
+  // Every thread link, and only those, leaves without a referrer or an opener.
+  auto count = [&](const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = dom.find(part, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<a href=\"https://tieba.baidu.com/p/"), 9u);
+  EXPECT_EQ(count(" rel=\"noreferrer noopener\""), 9u);
+  EXPECT_EQ(count("<a href=\""), 9u + 8u) << "thread links and the copies that exist";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "record/html.h"
 #include "testing/fakes.h"
 #include "testing/process.h"
 
@@ -28,19 +29,9 @@ std::optional<fs::path> find_chromium() {
 }
 
 std::string file_address(const fs::path& path) {
-  static constexpr char hex[] = "0123456789ABCDEF";
   std::string address = "file://";
-  for (const char c : fs::absolute(path).generic_string()) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                       std::string_view("/-._~").find(c) != std::string_view::npos;
-    if (plain) {
-      address += c;
-    } else {
-      address += '%';
-      address += hex[byte >> 4];
-      address += hex[byte & 15];
-    }
+  for (const fs::path& part : fs::absolute(path).relative_path()) {
+    address += "/" + address_segment(part.generic_string());
   }
   return address;
 }

@@ -188,7 +188,8 @@ std::string CodePage::html(const PageModel& model) {
   }
   std::vector<std::string> made = drawings_of(missing);
   for (std::size_t i = 0; i < missing.size(); ++i) drawn.emplace(*missing[i], std::move(made[i]));
-  std::string page = page_html(model, [&](const std::string& text) { return drawn.at(text); });
+  std::string page = page_html(
+      model, [&](const std::string& text) -> const std::string& { return drawn.at(text); });
   drawings_ = std::move(drawn);
   return page;
 }

@@ -23,6 +23,11 @@ std::size_t sequence_length(std::string_view text, std::size_t i) {
 std::string html_escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
+  append_escaped(out, text);
+  return out;
+}
+
+void append_escaped(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
     if (static_cast<unsigned char>(c) >= 0x80) {
@@ -60,7 +65,6 @@ std::string html_escaped(std::string_view text) {
         out += c < 0x20 || c == 0x7F ? std::string_view(replacement) : std::string_view(&c, 1);
     }
   }
-  return out;
 }
 
 bool is_web_address(std::string_view text) {
@@ -73,8 +77,13 @@ bool is_web_address(std::string_view text) {
 }
 
 std::string address_segment(std::string_view name) {
-  static constexpr char hex[] = "0123456789ABCDEF";
   std::string out;
+  append_address_segment(out, name);
+  return out;
+}
+
+void append_address_segment(std::string& out, std::string_view name) {
+  static constexpr char hex[] = "0123456789ABCDEF";
   for (const char c : name) {
     const bool alphanumeric =
         (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -86,7 +95,6 @@ std::string address_segment(std::string_view name) {
       out += hex[static_cast<unsigned char>(c) & 15];
     }
   }
-  return out;
 }
 
 }  // namespace tieba

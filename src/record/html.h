@@ -11,6 +11,8 @@ namespace tieba {
 // character references; bytes that are not UTF-8 and control characters
 // other than tab and line ends as U+FFFD, so that the page stays valid.
 std::string html_escaped(std::string_view text);
+// The same, added to `out`.
+void append_escaped(std::string& out, std::string_view text);
 
 // True for an absolute http or https address (the scheme in any case),
 // the only links the page makes.
@@ -20,5 +22,6 @@ bool is_web_address(std::string_view text);
 // digits and -._~ percent-encoded, so that a name holding '/', '?', '#',
 // '%' or ':' still names that file.
 std::string address_segment(std::string_view name);
+void append_address_segment(std::string& out, std::string_view name);
 
 }  // namespace tieba

@@ -48,84 +48,104 @@ constexpr std::string_view head =
 
 std::string number(long long n) { return std::to_string(n); }
 
-std::string summary(const PageModel& model) {
-  std::string line = "<p class=\"summary\">" + format_date(model.today) + " 写出：";
-  line += model.cards.empty() ? std::string("目前没有仍有效的二维码。")
-                              : number(model.cards.size()) + " 个仍有效的二维码，新发的在前。";
-  if (model.expired > 0) line += "已过期的 " + number(model.expired) + " 个未列出。";
-  if (model.undated > 0) line += "发帖日期不明的 " + number(model.undated) + " 个未列出。";
-  return line + "</p>\n";
-}
+// The page is made by adding to one string.
+class Writer {
+ public:
+  explicit Writer(std::string& out) : out_(out) {}
+  Writer& operator<<(std::string_view markup) {
+    out_ += markup;
+    return *this;
+  }
+  // Text from outside, escaped.
+  Writer& text(std::string_view text) {
+    append_escaped(out_, text);
+    return *this;
+  }
 
-std::string problems(const PageModel& model) {
-  std::string out;
+ private:
+  std::string& out_;
+};
+
+void summary(Writer& out, const PageModel& model) {
+  out << "<p class=\"summary\">" << format_date(model.today) << " 写出：";
+  if (model.cards.empty()) {
+    out << "目前没有仍有效的二维码。";
+  } else {
+    out << number(model.cards.size()) << " 个仍有效的二维码，新发的在前。";
+  }
+  if (model.expired > 0) out << "已过期的 " << number(model.expired) << " 个未列出。";
+  if (model.undated > 0) out << "发帖日期不明的 " << number(model.undated) << " 个未列出。";
+  out << "</p>\n";
   for (const std::string& problem : model.problems) {
-    out += "<p class=\"warn\">" + html_escaped(problem) + "，其中的二维码没有列出。</p>\n";
+    out << "<p class=\"warn\">";
+    out.text(problem) << "，其中的二维码没有列出。</p>\n";
   }
-  return out;
 }
 
-std::string days_left(const CodeCard& card) {
-  if (card.days_left == 0) return "<p class=\"left soon\">今天是最后一天</p>\n";
-  return std::string("<p class=\"left") + (card.days_left == 1 ? " soon" : "") + "\">还剩 " +
-         number(card.days_left) + " 天</p>\n";
-}
-
-std::string joined(const std::vector<std::string>& items, std::string_view separator) {
-  std::string out;
-  for (const std::string& item : items) {
-    if (!out.empty()) out += separator;
-    out += item;
+void days_left(Writer& out, const CodeCard& card) {
+  if (card.days_left == 0) {
+    out << "<p class=\"left soon\">今天是最后一天</p>\n";
+    return;
   }
-  return out;
+  out << (card.days_left == 1 ? "<p class=\"left soon\">" : "<p class=\"left\">") << "还剩 "
+      << number(card.days_left) << " 天</p>\n";
 }
 
-std::string thread_links(const CodeCard& card) {
-  std::vector<std::string> links;
-  for (const std::string& thread : card.threads) {
-    const std::string address = html_escaped(thread);
-    links.push_back("<a href=\"" + address + "\" rel=\"noreferrer noopener\" target=\"_blank\">" +
-                    address + "</a>");
+void thread_links(Writer& out, const CodeCard& card) {
+  out << "<dt>帖子</dt><dd class=\"small\">";
+  for (std::size_t i = 0; i < card.threads.size(); ++i) {
+    out << (i == 0 ? "<a href=\"" : "<br><a href=\"");
+    out.text(card.threads[i]) << "\" rel=\"noreferrer noopener\" target=\"_blank\">";
+    out.text(card.threads[i]) << "</a>";
   }
-  return joined(links, "<br>");
+  out << "</dd>\n";
 }
 
-std::string picture_links(const CodeCard& card) {
-  std::vector<std::string> links;
-  for (const std::string& picture : card.pictures) {
+void picture_links(Writer& out, std::string& page, const CodeCard& card) {
+  out << "<dt>存档图片</dt><dd class=\"small\">";
+  for (std::size_t i = 0; i < card.pictures.size(); ++i) {
+    const std::string_view picture = card.pictures[i];
     const std::size_t slash = picture.find('/');
-    const std::string file = picture.substr(slash + 1);
-    links.push_back("<a href=\"" + address_segment(picture.substr(0, slash)) + "/" +
-                    address_segment(file) + "\">" + html_escaped(file) + "</a>");
+    out << (i == 0 ? "<a href=\"" : "<br><a href=\"");
+    append_address_segment(page, picture.substr(0, slash));
+    out << "/";
+    append_address_segment(page, picture.substr(slash + 1));
+    out << "\">";
+    out.text(picture.substr(slash + 1)) << "</a>";
   }
-  return joined(links, "<br>");
+  out << "</dd>\n";
 }
 
-std::string entry(std::string_view term, const std::string& value, bool small = false) {
-  return "<dt>" + std::string(term) + "</dt><dd" + (small ? " class=\"small\"" : "") + ">" + value +
-         "</dd>\n";
-}
-
-std::string card_html(const CodeCard& card, const DrawCode& draw) {
-  const std::string drawing = draw(card.text);
-  std::string out = "<article>\n";
-  out += drawing.empty() ? "<div class=\"none\">无法画出这个二维码</div>\n" : drawing + "\n";
-  out += "<p class=\"text\">" + html_escaped(card.text) + "</p>\n" + days_left(card) + "<dl>\n";
-  out += entry("首次发帖", card.first_post);
-  out += entry("最晚失效", card.expiry);
-  out += entry("发现", number(card.sightings) + " 次：" + html_escaped(joined(card.days, "、")));
-  if (!card.threads.empty()) out += entry("帖子", thread_links(card), true);
-  if (!card.pictures.empty()) out += entry("存档图片", picture_links(card), true);
-  return out + "</dl>\n</article>\n";
+void card_html(Writer& out, std::string& page, const CodeCard& card, const DrawCode& draw) {
+  const std::string& drawing = draw(card.text);
+  out << "<article>\n";
+  out << (drawing.empty() ? "<div class=\"none\">无法画出这个二维码</div>" : drawing) << "\n";
+  out << "<p class=\"text\">";
+  out.text(card.text) << "</p>\n";
+  days_left(out, card);
+  out << "<dl>\n<dt>首次发帖</dt><dd>" << card.first_post << "</dd>\n";
+  out << "<dt>最晚失效</dt><dd>" << card.expiry << "</dd>\n";
+  out << "<dt>发现</dt><dd>" << number(card.sightings) << " 次：";
+  for (std::size_t i = 0; i < card.days.size(); ++i) {
+    if (i > 0) out << "、";
+    out.text(card.days[i]);
+  }
+  out << "</dd>\n";
+  if (!card.threads.empty()) thread_links(out, card);
+  if (!card.pictures.empty()) picture_links(out, page, card);
+  out << "</dl>\n</article>\n";
 }
 
 }  // namespace
 
 std::string page_html(const PageModel& model, const DrawCode& draw) {
-  std::string out(head);
-  out += summary(model) + problems(model) + "<main>\n";
-  for (const CodeCard& card : model.cards) out += card_html(card, draw);
-  return out + "</main>\n</body>\n</html>\n";
+  std::string page(head);
+  Writer out(page);
+  summary(out, model);
+  out << "<main>\n";
+  for (const CodeCard& card : model.cards) card_html(out, page, card, draw);
+  out << "</main>\n</body>\n</html>\n";
+  return page;
 }
 
 }  // namespace tieba

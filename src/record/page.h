@@ -23,7 +23,7 @@ inline constexpr char page_name[] = "index.html";
 inline constexpr int code_pixels = 264;
 
 // The inline SVG of a code text; empty when it cannot be drawn.
-using DrawCode = std::function<std::string(const std::string& text)>;
+using DrawCode = std::function<const std::string&(const std::string& text)>;
 
 // The whole page, UTF-8, for `model`.
 std::string page_html(const PageModel& model, const DrawCode& draw);

@@ -5,6 +5,9 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "record/code_history.h"
 #include "record/html.h"
@@ -14,10 +17,12 @@ namespace tieba {
 
 namespace {
 
-// The rows of one text, gathered in row order.
+// The rows of one text, gathered in row order; the views are of the rows.
 struct Gathered {
   CodeCard card;
-  std::set<std::string> threads, pictures, days;
+  std::unordered_set<std::string_view> threads;
+  std::set<std::pair<std::string_view, std::string_view>> pictures;  // day, file
+  std::set<std::string_view> days;
 };
 
 bool is_plain_file_name(const std::string& name) {
@@ -31,11 +36,10 @@ void gather(Gathered& gathered, const Sighting& row, const PictureExists& exists
   if (is_web_address(row.thread) && gathered.threads.insert(row.thread).second) {
     card.threads.push_back(row.thread);
   }
-  const std::string picture = row.day + "/" + row.file;
-  if (is_plain_file_name(row.file) && !gathered.pictures.contains(picture) &&
+  if (is_plain_file_name(row.file) && !gathered.pictures.contains({row.day, row.file}) &&
       exists(row.day, row.file)) {
-    gathered.pictures.insert(picture);
-    card.pictures.push_back(picture);
+    gathered.pictures.emplace(row.day, row.file);
+    card.pictures.push_back(row.day + "/" + row.file);
   }
   gathered.days.insert(row.day);
 }
@@ -56,7 +60,7 @@ PageModel page_model(const std::vector<Sighting>& rows, Date today, const Pictur
 PageModel page_model(const std::vector<Sighting>& rows, const CodeHistory& history, Date today,
                      const PictureExists& exists) {
   PageModel model{.today = today, .cards = {}, .expired = 0, .undated = 0, .problems = {}};
-  std::map<std::string, Gathered> texts;
+  std::unordered_map<std::string_view, Gathered> texts;
   history.for_each([&](const std::string& text, const CodeSighting& sighting) {
     if (!sighting.earliest_post) {
       ++model.undated;
@@ -76,7 +80,7 @@ PageModel page_model(const std::vector<Sighting>& rows, const CodeHistory& histo
     card.first_post = format_date(*sighting.earliest_post);
     card.expiry = format_date(*latest_expiry(sighting));
     card.days_left = days_between(today, *latest_expiry(sighting));
-    card.text = text;
+    card.text = std::string(text);
     card.days.assign(gathered.days.begin(), gathered.days.end());
     model.cards.push_back(std::move(card));
   }

@@ -1,7 +1,9 @@
-// The cost of one row of the index of the codes found, as the day's index
-// grows: it is read back, parsed, written whole and renamed each time. And
-// the walk's first row, which also reads 30 earlier days' indexes.
+// The cost of one row of the index of the codes found as the day's index
+// grows, and of the first row of a run after a year of earlier days, which
+// reads their indexes. Run each one alone (--benchmark_filter) for its
+// peak_rss_mib: the peak resident size of the whole process.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,9 +16,11 @@
 namespace tieba {
 namespace {
 
-Detection detection(int n) {
+constexpr Date run_date{2026, 12, 18};
+
+Detection detection(long long n) {
   const std::string id = std::to_string(n);
-  return {.found = {{2026, 12, 18}, 9, 30, 0},
+  return {.found = {run_date, 9, 30, 0},
           .file = "abcdefghijklmnop_2026-12-17.jpg",
           .invitation = "https://weixin.qq.com/g/AwYAAHxx-" + id,
           .thread = "https://tieba.baidu.com/p/91234" + id,
@@ -24,45 +28,59 @@ Detection detection(int n) {
           .picture = "http://tiebapic.baidu.com/forum/w%3D580/sign=8c1f3a" + id + ".jpg"};
 }
 
-// An index of `rows` rows in the archive folder of `day`.
-void fill(const std::filesystem::path& work, const std::string& day, int rows) {
+// An index of `rows` rows in the archive folder of `day`, whose texts are
+// numbered from `first`.
+void fill(const std::filesystem::path& work, const std::string& day, long long first, int rows) {
   std::vector<CsvRecord> table{CsvRecord(index_columns.begin(), index_columns.end())};
-  for (int i = 0; i < rows; ++i) table.push_back(index_row(detection(i), ""));
+  for (int i = 0; i < rows; ++i) {
+    const Detection row = detection(first + i);
+    table.push_back(index_row(row, "", latest_expiry(row.post_date)));
+  }
   std::filesystem::create_directories(archive_folder(work, day));
   std::ofstream(archive_folder(work, day) / index_name, std::ios::binary) << csv_text(table);
 }
 
+double peak_rss_mib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Rows added one after another to a day that already holds range(0) rows.
 void BM_AddToADayIndex(benchmark::State& state) {
   testing::TempDir work;
-  fill(work.path(), "2026-12-18", static_cast<int>(state.range(0)));
-  const std::filesystem::path path = archive_folder(work.path(), "2026-12-18") / index_name;
-  const std::string before = testing::read_file(path);
-  CodeIndex index(work.path(), "2026-12-18", [](const std::string&) {});
-  index.add(detection(-1));  // reads the (absent) earlier days
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
-    state.ResumeTiming();
-    index.add(detection(-2));
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(before.size()));
+  fill(work.path(), format_date(run_date), 0, static_cast<int>(state.range(0)));
+  CodeIndex index(work.path(), format_date(run_date), [](const std::string&) {});
+  long long n = -1;
+  index.add(detection(n--));  // the run's first row reads what there is
+  for (auto _ : state) index.add(detection(n--));
+  state.counters["peak_rss_mib"] = peak_rss_mib();
 }
-BENCHMARK(BM_AddToADayIndex)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddToADayIndex)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_FirstRowOfAWalkAfterThirtyDays(benchmark::State& state) {
+// The first row of a run after 365 earlier days of range(0) rows each: the
+// same texts every day (range(1) == 0), as spammers repost them, or new
+// texts every day (range(1) == 1).
+void BM_FirstRowAfterAYear(benchmark::State& state) {
   testing::TempDir work;
-  for (int day = 1; day <= 30; ++day) {
-    fill(work.path(), "2026-11-" + std::string(day < 10 ? "0" : "") + std::to_string(day),
-         static_cast<int>(state.range(0)));
+  const int rows = static_cast<int>(state.range(0));
+  for (int day = 1; day <= 365; ++day) {
+    fill(work.path(), format_date(days_before(run_date, day)),
+         state.range(1) == 0 ? 0 : static_cast<long long>(day) * rows, rows);
   }
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::remove_all(archive_folder(work.path(), "2026-12-18"));
+    std::filesystem::remove_all(archive_folder(work.path(), format_date(run_date)));
     state.ResumeTiming();
-    CodeIndex(work.path(), "2026-12-18", [](const std::string&) {}).add(detection(1));
+    CodeIndex(work.path(), format_date(run_date), [](const std::string&) {}).add(detection(1));
   }
+  state.counters["peak_rss_mib"] = peak_rss_mib();
 }
-BENCHMARK(BM_FirstRowOfAWalkAfterThirtyDays)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstRowAfterAYear)
+    ->Args({5000, 0})
+    ->Args({5000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace tieba

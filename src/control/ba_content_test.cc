@@ -234,12 +234,14 @@ TEST_F(WalkIndexTest, ACodeFoundOnAnEarlierDayOrAnEarlierWalkIsNamedWithItsDate)
   const std::string out = fake.console.out;
   EXPECT_EQ(out.find("2027-01-02"), std::string::npos) << out;
   EXPECT_EQ(fake.console.err, "");
+  // a was posted on 2027-1-2 before: it works until 2027-01-09 at the latest.
+  const std::string tail_a = ",https://tieba.baidu.com/p/1,2027-01-04,2027-01-09,";
   const std::string tail = ",https://tieba.baidu.com/p/1,2027-01-04,2027-01-11,";
   EXPECT_EQ(testing::read_file(index()),
             kMark + std::string(kHeader) + "2027-01-05 09:30:00,abcdefghijklmnop_2027-01-04.jpg," +
-                a + tail + picture("a") + ",2027-01-02\r\n" +
+                a + tail_a + picture("a") + ",2027-01-02\r\n" +
                 "2027-01-05 09:30:01,qrstuvwxyz012345_2027-01-04.jpg," + b + tail + picture("b") +
-                ",\r\n" + "2027-01-05 09:30:02,6789abcdefghijkl_2027-01-04.jpg," + a + tail +
+                ",\r\n" + "2027-01-05 09:30:02,6789abcdefghijkl_2027-01-04.jpg," + a + tail_a +
                 picture("a") + ",2027-01-02\r\n" +
                 "2027-01-05 09:30:03,mnopqrstuvwxyz01_2027-01-04.jpg," + b + tail + picture("b") +
                 ",2027-01-05\r\n");
@@ -269,45 +271,40 @@ TEST_F(WalkIndexTest, ARunPassingMidnightKeepsAddingToTheIndexOfItsStartDate) {
   EXPECT_FALSE(std::filesystem::exists(folder("2027-01-06")));
 }
 
-TEST_F(WalkIndexTest, AnIndexThatCannotBeReadOrWrittenCostsOneWarningPerWalk) {
+TEST_F(WalkIndexTest, AnIndexInTheWaySendsTheRunsRowsToTheNextFileWithOneWarning) {
   const std::string a = "https://weixin.qq.com/g/AwYAAHxx-Hb9";
   fake.http.serve(kList + "0", list_page({"/p/1"}));
   fake.http.serve(thread(1), thread_page("2027-01-04", {"a", "a"}));
   const std::string body = testing::encode_jpeg(testing::qr_picture({a}));
   fake.http.serve(picture("a"), body);
-  struct Case {
-    const char* what;
-    const char* in_the_way;  // made a folder with a file in it
-  };
-  for (const Case& c : std::vector<Case>{{"index a folder", "index.csv"},
-                                         {"temporary file a folder", ".index.csv.part"}}) {
-    SCOPED_TRACE(c.what);
-    FakePlatform own{{2027, 1, 5}};
-    own.http.replies = fake.http.replies;
-    tieba_cai walker{own.platform};
-    const std::filesystem::path archive = own.dir.path() / "img_ewm" / "2027-01-05";
-    std::filesystem::create_directories(archive / c.in_the_way);
-    std::ofstream(archive / c.in_the_way / "keep") << "x";
+  const std::filesystem::path archive = folder("2027-01-05");
+  std::filesystem::create_directories(archive / "index.csv");  // a folder with a file in it
+  std::ofstream(archive / "index.csv" / "keep") << "x";
 
-    walker.ba_content("互粉", 1);
+  collector.ba_content("互粉", 1);
 
-    const std::string first = "abcdefghijklmnop_2027-01-04.jpg";
-    const std::string second = "qrstuvwxyz012345_2027-01-04.jpg";
-    EXPECT_EQ(own.console.transcript, thread(1) + "\n2027-01-04\n" + picture("a") + "\n" +
-                                          line(first) + picture("a") + "\n" + line(second) +
-                                          "<pause 2>\n<pause 3>\n" +
-                                          closing(1, 1, 2, 0, 2, "2027-01-05"));
-    EXPECT_EQ(testing::read_file(archive / first), body);
-    EXPECT_EQ(testing::read_file(archive / second), body);
-    const std::string err = own.console.err;
-    EXPECT_EQ(err.rfind("提示：", 0), 0u) << err;
-    EXPECT_TRUE(err.ends_with("，二维码索引可能不全；图片照常存档。\n")) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_EQ(testing::read_file(archive / c.in_the_way / "keep"), "x");
+  const std::string first = "abcdefghijklmnop_2027-01-04.jpg";
+  const std::string second = "qrstuvwxyz012345_2027-01-04.jpg";
+  EXPECT_EQ(fake.console.transcript,
+            thread(1) + "\n2027-01-04\n" + picture("a") + "\n" + line(first) + picture("a") + "\n" +
+                line(second) + "<pause 2>\n<pause 3>\n" + closing(1, 1, 2, 0, 2, "2027-01-05"));
+  EXPECT_EQ(testing::read_file(archive / first), body);
+  EXPECT_EQ(testing::read_file(archive / second), body);
+  const std::string err = fake.console.err;
+  EXPECT_EQ(err.rfind("提示：文件 " + index().generic_string() + " 不能续写（无法打开：", 0), 0u)
+      << err;
+  EXPECT_TRUE(err.ends_with("），本次运行的二维码索引写入 " +
+                            (archive / "index-2.csv").generic_string() + "\n"))
+      << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(testing::read_file(archive / "index.csv" / "keep"), "x");
+  const std::string rows = testing::read_file(archive / "index-2.csv");
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 3) << rows;
 
-    walker.ba_content("互粉", 1);  // each walk warns once
-    EXPECT_EQ(own.console.err, err + err);
-  }
+  collector.ba_content("互粉", 1);  // the run goes on with index-2.csv without a word
+  EXPECT_EQ(fake.console.err, err);
+  const std::string more = testing::read_file(archive / "index-2.csv");
+  EXPECT_EQ(std::count(more.begin(), more.end(), '\n'), 5) << more;
 }
 
 }  // namespace

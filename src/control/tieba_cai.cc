@@ -4,7 +4,6 @@
 
 #include "control/notice_check.h"
 #include "control/settings.h"
-#include "record/archive.h"
 #include "walk/forum_site.h"
 
 namespace tieba {
@@ -14,6 +13,10 @@ tieba_cai::tieba_cai(Platform& platform)
       time1(format_date(platform.clock.today())),
       banben(version),
       platform_(platform),
+      record_(platform.work_dir, time1,
+              [this](const std::string& sentence) {
+                platform_.console.error_line("提示：" + sentence);
+              }),
       page_(platform.work_dir) {}
 
 void tieba_cai::bbgx() { check_notice(platform_, banben); }
@@ -21,14 +24,8 @@ void tieba_cai::bbgx() { check_notice(platform_, banben); }
 void tieba_cai::ba_content(const std::string& kw, long long yeshu) {
   const WalkTools tools{platform_.http, platform_.console, platform_.clock, platform_.sleeper,
                         platform_.interrupts};
-  bool warned = false;
-  CodeIndex index(platform_.work_dir, time1, [this, &warned](const std::string& problem) {
-    if (std::exchange(warned, true)) return;  // once per walk
-    platform_.console.error_line("提示：" + problem + "，二维码索引可能不全；图片照常存档。");
-  });
-  const WalkCounts counts =
-      walk_forum(tools, headers, kw, yeshu,
-                 [this, &index](const PictureLink& link) { return picture_step(link, index); });
+  const WalkCounts counts = walk_forum(
+      tools, headers, kw, yeshu, [this](const PictureLink& link) { return picture_step(link); });
   print_summary(counts);
   if (page_due_) write_page();
 }
@@ -49,14 +46,16 @@ void tieba_cai::write_page() {
 
 std::string tieba_cai::get_img(const std::string& img_url, const std::string& tail_info) {
   const PictureOutcome outcome = screen(img_url, tail_info);
-  for (std::size_t i = 0; i < outcome.archived.size(); ++i) print_detection(outcome);
   if (outcome.failed()) std::rethrow_exception(outcome.failure);
+  if (!outcome.invitations.empty()) {
+    record_.archive(outcome.name, outcome.picture, platform_.interrupts);
+  }
+  for (std::size_t i = 0; i < outcome.invitations.size(); ++i) print_detection(outcome);
   return outcome.name;
 }
 
 PictureOutcome tieba_cai::screen(const std::string& link, const std::string& post_date) {
-  const ScreeningTools tools{platform_.http, platform_.random, platform_.interrupts,
-                             archive_folder(platform_.work_dir, time1)};
+  const ScreeningTools tools{platform_.http, platform_.random, platform_.interrupts};
   return screen_picture(tools, link, post_date);
 }
 
@@ -64,20 +63,28 @@ void tieba_cai::print_detection(const PictureOutcome& outcome) {
   platform_.console.line("检测到微信二维码：" + outcome.name);
 }
 
-// Each detection line gets its row in the index right after it is printed.
-PictureReport tieba_cai::picture_step(const PictureLink& link, CodeIndex& index) {
+// The picture is archived once; each detection line gets its row in the
+// index right after it is printed.
+PictureReport tieba_cai::picture_step(const PictureLink& link) {
   const PictureOutcome outcome = screen(link.url, link.post_date);
-  for (const std::string& invitation : outcome.archived) {
-    page_due_ = true;
-    print_detection(outcome);
-    index.add({.found = platform_.clock.now(),
-               .file = outcome.name,
-               .invitation = invitation,
-               .thread = link.thread,
-               .post_date = link.post_date,
-               .picture = link.url});
+  if (outcome.failed()) return {.read = false, .codes = 0};
+  if (outcome.invitations.empty()) return {.read = true, .codes = 0};
+  try {
+    record_.archive(outcome.name, outcome.picture, platform_.interrupts);
+  } catch (...) {
+    return {.read = false, .codes = 0};
   }
-  return {.read = !outcome.failed(), .codes = static_cast<int>(outcome.archived.size())};
+  page_due_ = true;
+  for (const std::string& invitation : outcome.invitations) {
+    print_detection(outcome);
+    record_.add_row({.found = platform_.clock.now(),
+                     .file = outcome.name,
+                     .invitation = invitation,
+                     .thread = link.thread,
+                     .post_date = link.post_date,
+                     .picture = link.url});
+  }
+  return {.read = true, .codes = static_cast<int>(outcome.invitations.size())};
 }
 
 void tieba_cai::print_summary(const WalkCounts& counts) {

@@ -7,8 +7,8 @@
 
 #include "platform/http.h"
 #include "platform/platform.h"
-#include "record/index.h"
 #include "record/page.h"
+#include "record/record.h"
 #include "screen/screen.h"
 #include "walk/walk.h"
 
@@ -29,10 +29,11 @@ class tieba_cai {
   // Walks the first `yeshu` list pages of forum `kw`, then prints its summary
   // and, when the walk archived a code, writes the page of codes.
   void ba_content(const std::string& kw, long long yeshu);
-  // Downloads and screens one picture, archiving it and printing a detection
-  // line for each group invitation it carries; returns the picture's file
-  // name. A failed screening leaves by its own exception. The index of the
-  // codes found is the walk's: get_img adds nothing to it.
+  // Downloads and screens one picture, archiving it once and printing a
+  // detection line for each group invitation it carries; returns the
+  // picture's file name. A failed screening or copy leaves by its own
+  // exception. The index of the codes found is the walks': get_img adds
+  // nothing to it.
   std::string get_img(const std::string& img_url, const std::string& tail_info);
   // At the program's end: writes the page of codes when a code was archived
   // since it was last written (by a walk that an interrupt or a failure
@@ -42,11 +43,12 @@ class tieba_cai {
  private:
   PictureOutcome screen(const std::string& link, const std::string& post_date);
   void print_detection(const PictureOutcome& outcome);
-  PictureReport picture_step(const PictureLink& link, CodeIndex& index);
+  PictureReport picture_step(const PictureLink& link);
   void print_summary(const WalkCounts& counts);
   void write_page();
 
   Platform& platform_;
+  Record record_;  // the run's: earlier days' indexes are read once
   CodePage page_;
   bool page_due_ = false;  // a code was archived since the page was written
 };

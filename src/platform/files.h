@@ -1,7 +1,10 @@
-// Files that must outlive a power failure or must not outlive the program.
+// Files that must outlive a power failure, must not outlive the program, or
+// are shared by several runs at once.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -14,6 +17,11 @@ std::error_code write_file_synced(const std::filesystem::path& path, std::string
 // Flushes the folder's own entries to the disk, so that a file just renamed
 // into it is still there after a power failure.
 std::error_code sync_folder(const std::filesystem::path& folder);
+
+// A name for a temporary file beside `target` that no other run uses while
+// this one lives: ".<name>.<process id>.part".
+std::filesystem::path temporary_beside(const std::filesystem::path& target);
+unsigned long current_process_id();
 
 // A file on its way to its final name. The file at `path` is removed when the
 // TemporaryFile ends, and also when the program ends at once on a second
@@ -29,6 +37,33 @@ class TemporaryFile {
 
  private:
   std::filesystem::path path_;
+};
+
+// A file that runs add to one after another: opened for reading and
+// appending, created when missing, and locked for this process alone until
+// the LockedFile ends (flock on POSIX; LockFileEx on Windows, on a byte far
+// past any data, so that reading and writing by others stay possible).
+// Every run takes the lock before it reads or adds. A file that another
+// program renamed over `path` after it was opened is opened anew, so that
+// the lock is always on the file under that name. Other programs may read
+// it and write it while it is open; on Windows it is shared for that.
+class LockedFile {
+ public:
+  // Waits for the lock; sets `error` when the file cannot be opened or
+  // locked.
+  LockedFile(const std::filesystem::path& path, std::error_code& error);
+  ~LockedFile();
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+
+  std::error_code size(std::uintmax_t& size) const;
+  // Reads up to `length` bytes from `offset` into `out`, fewer at the end.
+  std::error_code read_at(std::uintmax_t offset, std::size_t length, std::string& out) const;
+  // Writes `bytes` at the end and flushes them to the disk.
+  std::error_code append(std::string_view bytes);
+
+ private:
+  std::intptr_t handle_;
 };
 
 // Removes the file of the TemporaryFile that lives, if one does. For the

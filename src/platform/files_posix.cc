@@ -1,10 +1,13 @@
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "platform/files.h"
 
@@ -60,6 +63,8 @@ std::error_code sync_folder(const std::filesystem::path& folder) {
 }
 
 // A path too long for the buffer is not removed on a hasty exit.
+unsigned long current_process_id() { return static_cast<unsigned long>(::getpid()); }
+
 TemporaryFile::TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {
   if (path_.native().size() < sizeof temporary_path) set_temporary(path_.c_str());
 }
@@ -77,6 +82,74 @@ void remove_temporary_file() {
   if (temporary_sequence.load() != before) return;
   copy[sizeof copy - 1] = '\0';
   ::unlink(copy);
+}
+
+namespace {
+
+int locked_file(const std::filesystem::path& path, std::error_code& error) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      error = last_error();
+      return -1;
+    }
+    int locked;
+    do {
+      locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    struct stat held {
+    }, named{};
+    if (locked != 0 || ::fstat(fd, &held) != 0) {
+      error = last_error();
+      ::close(fd);
+      return -1;
+    }
+    // Another program may have put a new file in its place meanwhile.
+    if (::stat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+      return fd;
+    }
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+LockedFile::LockedFile(const std::filesystem::path& path, std::error_code& error)
+    : handle_(locked_file(path, error)) {}
+
+LockedFile::~LockedFile() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));  // closing releases the lock
+}
+
+std::error_code LockedFile::size(std::uintmax_t& size) const {
+  struct stat status {};
+  if (::fstat(static_cast<int>(handle_), &status) != 0) return last_error();
+  size = static_cast<std::uintmax_t>(status.st_size);
+  return {};
+}
+
+std::error_code LockedFile::read_at(std::uintmax_t offset, std::size_t length,
+                                    std::string& out) const {
+  out.resize(length);
+  std::size_t got = 0;
+  while (got < length) {
+    const ssize_t n = ::pread(static_cast<int>(handle_), out.data() + got, length - got,
+                              static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return last_error();
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return {};
+}
+
+std::error_code LockedFile::append(std::string_view bytes) {
+  const int fd = static_cast<int>(handle_);
+  std::error_code error = write_all(fd, bytes);
+  if (!error && ::fdatasync(fd) != 0) error = last_error();
+  return error;
 }
 
 }  // namespace tieba

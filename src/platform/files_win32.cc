@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -50,6 +51,8 @@ std::error_code write_file_synced(const std::filesystem::path& path, std::string
 // records it.
 std::error_code sync_folder(const std::filesystem::path&) { return {}; }
 
+unsigned long current_process_id() { return static_cast<unsigned long>(GetCurrentProcessId()); }
+
 TemporaryFile::TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {
   set_temporary(path_.wstring());
 }
@@ -62,6 +65,114 @@ TemporaryFile::~TemporaryFile() {
 void remove_temporary_file() {
   std::lock_guard<std::mutex> hold(temporary_lock);
   if (!temporary_path.empty()) DeleteFileW(temporary_path.c_str());
+}
+
+namespace {
+
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE handle_of(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// The lock is on one byte far past any data: LockFileEx locks are
+// mandatory, and reading and writing the data must stay open to others.
+OVERLAPPED lock_place() {
+  OVERLAPPED place{};
+  place.Offset = 0;
+  place.OffsetHigh = 0x40000000;
+  return place;
+}
+
+OVERLAPPED at(std::uintmax_t offset) {
+  OVERLAPPED place{};
+  place.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return place;
+}
+
+bool same_file(HANDLE held, const std::filesystem::path& path) {
+  HANDLE named = CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a{}, b{};
+  const bool same = GetFileInformationByHandle(held, &a) && GetFileInformationByHandle(named, &b) &&
+                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                    a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  CloseHandle(named);
+  return same;
+}
+
+std::intptr_t locked_file(const std::filesystem::path& path, std::error_code& error) {
+  for (;;) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      error = last_error();
+      return 0;
+    }
+    OVERLAPPED place = lock_place();
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place)) {
+      error = last_error();
+      CloseHandle(file);
+      return 0;
+    }
+    // Another program may have put a new file in its place meanwhile.
+    if (same_file(file, path)) return reinterpret_cast<std::intptr_t>(file);
+    CloseHandle(file);
+  }
+}
+
+}  // namespace
+
+LockedFile::LockedFile(const std::filesystem::path& path, std::error_code& error)
+    : handle_(locked_file(path, error)) {}
+
+LockedFile::~LockedFile() {
+  if (handle_ == 0) return;
+  OVERLAPPED place = lock_place();
+  UnlockFileEx(handle_of(handle_), 0, 1, 0, &place);
+  CloseHandle(handle_of(handle_));
+}
+
+std::error_code LockedFile::size(std::uintmax_t& size) const {
+  LARGE_INTEGER value{};
+  if (!GetFileSizeEx(handle_of(handle_), &value)) return last_error();
+  size = static_cast<std::uintmax_t>(value.QuadPart);
+  return {};
+}
+
+std::error_code LockedFile::read_at(std::uintmax_t offset, std::size_t length,
+                                    std::string& out) const {
+  out.resize(length);
+  std::size_t got = 0;
+  while (got < length) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length - got, 1u << 30));
+    DWORD n = 0;
+    OVERLAPPED place = at(offset + got);
+    if (!ReadFile(handle_of(handle_), out.data() + got, chunk, &n, &place)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return last_error();
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  out.resize(got);
+  return {};
+}
+
+std::error_code LockedFile::append(std::string_view bytes) {
+  std::uintmax_t end = 0;
+  if (std::error_code error = size(end)) return error;
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    OVERLAPPED place = at(end);
+    if (!WriteFile(handle_of(handle_), bytes.data(), chunk, &written, &place)) return last_error();
+    if (written == 0) return std::make_error_code(std::errc::io_error);
+    bytes.remove_prefix(written);
+    end += written;
+  }
+  if (!FlushFileBuffers(handle_of(handle_))) return last_error();
+  return {};
 }
 
 }  // namespace tieba

@@ -51,6 +51,23 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::string percent_encode_non_utf8(std::string_view text) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    if (next_code_point(text, i) >= 0) {
+      out.append(text.substr(start, i - start));
+      continue;
+    }
+    const unsigned char byte = static_cast<unsigned char>(text[i++]);
+    out += '%';
+    out += hex[byte >> 4];
+    out += hex[byte & 0xF];
+  }
+  return out;
+}
+
 bool has_control_character(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     long cp = next_code_point(text, i);

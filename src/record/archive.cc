@@ -29,8 +29,12 @@ void write_file(const std::filesystem::path& path, std::string_view body) {
 void rename_onto(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code error;
   std::filesystem::rename(from, to, error);
-  if (!error) error = sync_folder(to.parent_path());
-  if (error) throw Failure("无法保存文件 " + shown(to) + "（" + error.message() + "）");
+  if (error) {
+    throw Failure("无法把 " + shown(from) + " 改名为 " + shown(to) + "（" + error.message() + "）");
+  }
+  if ((error = sync_folder(to.parent_path()))) {
+    throw Failure("无法保存文件 " + shown(to) + "（" + error.message() + "）");
+  }
 }
 
 }  // namespace
@@ -45,7 +49,7 @@ void store_copy(const std::filesystem::path& folder, const std::string& name, st
   make_folder(folder);
   // As leveldb does: the bytes reach the disk before the rename, and the
   // rename before the copy counts as made.
-  TemporaryFile temporary(folder / ("." + name + ".part"));
+  TemporaryFile temporary(temporary_beside(folder / name));
   write_file(temporary.path(), body);
   interrupts.throw_if_pending();
   rename_onto(temporary.path(), folder / name);

@@ -11,6 +11,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/interrupt.h"
 #include "record/archive.h"
 #include "testing/fakes.h"
@@ -69,10 +70,10 @@ TEST_F(ArchiveFaultTest, AFolderThatCannotBeFlushedFailsTheCopy) {
 // here, so that the copy is still being written when the interrupts come.
 TEST_F(ArchiveFaultTest, ASecondInterruptWhileWritingLeavesNoTemporaryFile) {
   fs::create_directories(folder);
-  const fs::path part = folder / ".abc.jpg.part";
-  ASSERT_EQ(mkfifo(part.c_str(), 0600), 0);
   const std::string big(1 << 20, 'x');
   int status = testing::run_in_child([&] {
+    const fs::path part = temporary_beside(folder / "abc.jpg");  // named for this process
+    if (mkfifo(part.c_str(), 0600) != 0) return 3;
     forget_interrupts();
     std::thread reader([&] {
       int fd = open(part.c_str(), O_RDONLY);

@@ -60,6 +60,14 @@ void CsvReader::end_field() {
   field_.clear();
 }
 
+CsvRecord CsvReader::pending() const {
+  if (at_record_start_) return {};
+  CsvReader copy = *this;
+  CsvRecord last;
+  copy.finish([&last](CsvRecord& record) { last = std::move(record); });
+  return last;
+}
+
 void CsvReader::end_record(const Each& each) {
   end_field();
   const bool blank = std::all_of(record_.begin(), record_.end(),

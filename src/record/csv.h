@@ -47,6 +47,9 @@ class CsvReader {
   // True when the text so far is empty or ends a record outside quotes, so
   // that a record written next starts a record of its own.
   bool at_record_start() const { return at_record_start_; }
+  // The record that the text so far leaves unended, as finish would hand
+  // it on; empty when there is none.
+  CsvRecord pending() const;
 
  private:
   void end_field();

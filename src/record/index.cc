@@ -5,7 +5,8 @@
 #include <system_error>
 
 #include "platform/errors.h"
-#include "platform/interrupt.h"
+#include "platform/files.h"
+#include "platform/utf8.h"
 #include "record/archive.h"
 #include "record/index_reader.h"
 
@@ -15,133 +16,217 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Far more than a day of detections; a bigger file is not an index.
-constexpr std::uintmax_t max_index_bytes = std::uintmax_t{64} << 20;
-constexpr std::size_t invitation_column = 2;
-
-// The index is written whole even when an interrupt is pending: the
-// interrupt is left for the walk to take.
-class NoInterrupts : public Interrupts {
- public:
-  void throw_if_pending() override {}
-};
+// How many bytes at each end of what was read are checked again before a
+// file is read on: other bytes there mean the file was replaced.
+constexpr std::size_t check_bytes = 64;
+constexpr std::size_t piece_bytes = std::size_t{64} << 10;
+constexpr int max_files = 99;
+constexpr char index_incomplete[] = "，二维码索引可能不全；图片照常存档。";
 
 std::string shown(const fs::path& path) { return path.generic_string(); }
 
-// The bytes of `path`, nullopt when there is no such file.
-std::optional<std::string> read_bytes(const fs::path& path) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (status.type() == fs::file_type::not_found) return std::nullopt;
-  const std::string cannot = "无法读取文件 " + shown(path);
-  if (error) throw Failure(cannot + "（" + error.message() + "）");
-  if (status.type() != fs::file_type::regular) throw Failure(cannot + "（它不是普通文件）");
-  const std::uintmax_t size = fs::file_size(path, error);
-  if (error) throw Failure(cannot + "（" + error.message() + "）");
-  if (size > max_index_bytes) throw Failure(cannot + "（文件过大）");
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  std::ifstream in(path, std::ios::binary);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!in.is_open() || in.gcount() != static_cast<std::streamsize>(bytes.size())) {
-    throw Failure(cannot);
-  }
-  return bytes;
-}
-
-std::optional<std::size_t> find_column(const CsvRecord& header, std::string_view name) {
-  const auto it = std::find(header.begin(), header.end(), name);
-  if (it == header.end()) return std::nullopt;
-  return static_cast<std::size_t>(it - header.begin());
-}
-
-// The index at `path`, its header first; a missing or empty file is an
-// index without rows. Rows are made at least as wide as the header. Throws
-// Failure when the file cannot be read or its first row names none of the
-// columns (it is then no index, or its header was lost).
-std::vector<CsvRecord> read_index(const fs::path& path) {
-  const std::optional<std::string> bytes = read_bytes(path);
-  std::vector<CsvRecord> table = bytes ? csv_records(*bytes) : std::vector<CsvRecord>{};
-  if (table.empty()) return {CsvRecord(index_columns.begin(), index_columns.end())};
-  CsvRecord& header = table.front();
-  const bool ours = std::any_of(index_columns.begin(), index_columns.end(), [&](const auto& name) {
-    return find_column(header, name).has_value();
-  });
-  if (!ours) throw Failure("文件 " + shown(path) + " 不是二维码索引（首行没有索引的列名）");
-  for (const std::string_view name : index_columns) {
-    if (!find_column(header, name)) header.emplace_back(name);
-  }
-  for (CsvRecord& row : table) row.resize(std::max(row.size(), header.size()));
-  return table;
-}
+using ReadAt =
+    std::function<std::error_code(std::uintmax_t offset, std::size_t length, std::string& out)>;
 
 }  // namespace
 
-CsvRecord index_row(const Detection& detection, const std::string& earlier) {
+// What this run has read of one index file of the day.
+struct CodeIndex::Followed {
+  explicit Followed(fs::path path) : parser(std::move(path)) {}
+
+  IndexParser parser;
+  std::uintmax_t offset = 0;
+  std::string head;  // the first bytes read
+  std::string tail;  // the last bytes read
+
+  void take(std::string_view bytes, const EachRow& each) {
+    parser.feed(bytes, each);
+    offset += bytes.size();
+    if (head.size() < check_bytes) head.append(bytes.substr(0, check_bytes - head.size()));
+    tail.append(bytes);
+    if (tail.size() > check_bytes) tail.erase(0, tail.size() - check_bytes);
+  }
+
+  bool unchanged(std::uintmax_t size, const ReadAt& read) const {
+    if (offset == 0) return true;
+    if (offset > size) return false;
+    std::string bytes;
+    if (read(0, head.size(), bytes) || bytes != head) return false;
+    return !read(offset - tail.size(), tail.size(), bytes) && bytes == tail;
+  }
+
+  // Reads on to `size`, from the start when the file was replaced.
+  std::error_code catch_up(std::uintmax_t size, const ReadAt& read, const EachRow& each) {
+    if (!unchanged(size, read)) *this = Followed(parser.info().path);
+    std::string piece;
+    while (offset < size) {
+      const std::size_t length =
+          static_cast<std::size_t>(std::min<std::uintmax_t>(piece_bytes, size - offset));
+      if (std::error_code error = read(offset, length, piece)) return error;
+      if (piece.empty()) break;
+      take(piece, each);
+    }
+    return {};
+  }
+
+  // Why the run cannot add to the file as its own; empty when it can.
+  std::string why_not_own() const {
+    const IndexFileInfo& info = parser.info();
+    if (info.status != IndexStatus::read) return info.problem;
+    if (info.encoding != "UTF-8") return "它是 " + info.encoding + " 编码，像是电子表格另存的";
+    if (!parser.valid_utf8()) return "其中有不是 UTF-8 的字节";
+    if (!parser.columns()) return "首行缺少索引的列名";
+    if (!parser.at_record_start()) return "最后一行没有结束，或有引号没有闭合";
+    return "";
+  }
+};
+
+CsvRecord index_row(const Detection& detection, const std::string& earlier,
+                    const std::string& expiry) {
   return {format_date_time(detection.found),
           detection.file,
           detection.invitation,
-          detection.thread,
+          percent_encode_non_utf8(detection.thread),
           detection.post_date,
-          latest_expiry(detection.post_date),
-          detection.picture,
+          expiry,
+          percent_encode_non_utf8(detection.picture),
           earlier};
 }
 
 CodeIndex::CodeIndex(fs::path work_dir, std::string run_date, Warn warn)
     : work_dir_(std::move(work_dir)), run_date_(std::move(run_date)), warn_(std::move(warn)) {}
+CodeIndex::~CodeIndex() = default;
+CodeIndex::CodeIndex(CodeIndex&&) noexcept = default;
+
+fs::path CodeIndex::folder() const { return archive_folder(work_dir_, run_date_); }
+fs::path CodeIndex::file(int number) const { return folder() / index_file_name(number); }
+
+void CodeIndex::warn_once(const std::string& sentence) {
+  if (told_.insert(sentence).second) warn_(sentence);
+}
+
+CodeIndex::Followed& CodeIndex::followed(int number) {
+  std::unique_ptr<Followed>& slot = files_[number];
+  if (!slot) slot = std::make_unique<Followed>(file(number));
+  last_seen_ = std::max(last_seen_, number);
+  return *slot;
+}
 
 void CodeIndex::add(const Detection& detection) {
-  if (!earlier_days_) read_earlier_days();
-  const fs::path folder = archive_folder(work_dir_, run_date_);
-  try {
-    std::vector<CsvRecord> table = read_index(folder / index_name);
-    const CsvRecord& header = table.front();
-    const std::size_t invitations = *find_column(header, index_columns[invitation_column]);
-    const CsvRecord ours =
-        index_row(detection, earlier_finding(table, invitations, detection.invitation));
-    CsvRecord row(header.size());
-    for (std::size_t i = 0; i < ours.size(); ++i) {
-      row[*find_column(header, index_columns[i])] = ours[i];
+  if (!earlier_read_) read_earlier_days();
+  std::error_code error;
+  fs::create_directories(folder(), error);
+  if (error || !fs::is_directory(folder())) {
+    const std::string why = error ? error.message() : "同名的文件挡住了它";
+    return warn_once("无法创建文件夹 " + shown(folder()) + "（" + why + "）" + index_incomplete);
+  }
+  follow_others();
+  for (std::string why_not; !add_to(target_, detection, why_not); why_not.clear()) {
+    if (target_ == max_files) {
+      return warn_once("文件 " + shown(file(target_)) + " 不能续写（" + why_not + "）" +
+                       index_incomplete);
     }
-    table.push_back(std::move(row));
-    NoInterrupts no_interrupts;
-    store_copy(folder, index_name, csv_text(table), no_interrupts);
-  } catch (const std::exception& error) {
-    warn_(error.what());
+    ++target_;
+    warn_once("文件 " + shown(file(target_ - 1)) + " 不能续写（" + why_not +
+              "），本次运行的二维码索引写入 " + shown(file(target_)));
   }
 }
 
 void CodeIndex::read_earlier_days() {
-  earlier_days_.emplace();
-  const fs::path archive_root = archive_folder(work_dir_, run_date_).parent_path();
-  std::vector<std::string> days;
+  earlier_read_ = true;
+  const fs::path root = folder().parent_path();
   try {
-    days = run_days(archive_root);
+    fold_days(root, run_date_, history_,
+              [this](const IndexFileInfo& info) { warn_once(info.problem + index_incomplete); });
   } catch (const std::exception& error) {
-    warn_(error.what());
+    warn_once(error.what() + std::string(index_incomplete));
   }
-  days.erase(std::lower_bound(days.begin(), days.end(), run_date_), days.end());
-  for (const std::string& day : days) {
-    try {
-      const std::vector<CsvRecord> table = read_index(archive_folder(work_dir_, day) / index_name);
-      const std::size_t column = *find_column(table.front(), index_columns[invitation_column]);
-      for (std::size_t row = 1; row < table.size(); ++row) {
-        earlier_days_->emplace(table[row][column], day);  // the first row of a text stays
-      }
-    } catch (const std::exception& error) {
-      warn_(error.what());
-    }
+  for (const fs::path& path : day_index_files(folder())) {
+    followed(index_file_number(path.filename().string()));
   }
 }
 
-std::string CodeIndex::earlier_finding(const std::vector<CsvRecord>& today, std::size_t invitations,
-                                       const std::string& invitation) const {
-  const auto earlier = earlier_days_->find(invitation);
-  if (earlier != earlier_days_->end()) return earlier->second;
-  for (std::size_t row = 1; row < today.size(); ++row) {
-    if (today[row][invitations] == invitation) return run_date_;
+// The day's files that this run does not add to, as other runs or people
+// left them; read without the lock, a row cut off at the end is read when
+// it is whole.
+void CodeIndex::follow_others() {
+  const EachRow each = [this](IndexRow& row) { history_.add(run_date_, row); };
+  for (int number = 1; number <= std::max(last_seen_, target_) + 1; ++number) {
+    if (number == target_) continue;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file(number), error);
+    if (error) continue;
+    Followed& known = followed(number);
+    if (size == known.offset) continue;
+    std::ifstream in(file(number), std::ios::binary);
+    const ReadAt read = [&in](std::uintmax_t offset, std::size_t length, std::string& out) {
+      in.clear();
+      in.seekg(static_cast<std::streamoff>(offset));
+      out.resize(length);
+      in.read(out.data(), static_cast<std::streamsize>(length));
+      out.resize(static_cast<std::size_t>(in.gcount()));
+      return in.bad() ? std::make_error_code(std::errc::io_error) : std::error_code{};
+    };
+    if (in.is_open()) known.catch_up(size, read, each);
   }
-  return "";
+}
+
+// False, with the reason, when the file is not the run's to add to.
+bool CodeIndex::add_to(int number, const Detection& detection, std::string& why_not) {
+  const fs::path path = file(number);
+  std::error_code error;
+  const bool existed = fs::exists(path, error);
+  LockedFile locked(path, error);
+  if (error) {
+    if (existed) {
+      why_not = "无法打开：" + error.message();
+      return false;
+    }
+    warn_once("无法写入文件 " + shown(path) + "（" + error.message() + "）" + index_incomplete);
+    return true;
+  }
+  std::uintmax_t size = 0;
+  Followed& known = followed(number);
+  const EachRow each = [this](IndexRow& row) { history_.add(run_date_, row); };
+  const ReadAt read = [&locked](std::uintmax_t offset, std::size_t length, std::string& out) {
+    return locked.read_at(offset, length, out);
+  };
+  if ((error = locked.size(size)) || (error = known.catch_up(size, read, each))) {
+    why_not = "无法读取：" + error.message();
+    return false;
+  }
+  std::string bytes;
+  if (size == 0) {
+    known = Followed(path);
+    bytes = std::string(byte_order_mark) +
+            csv_line(CsvRecord(index_columns.begin(), index_columns.end()));
+  } else if (why_not = known.why_not_own(); !why_not.empty()) {
+    known.parser.pending_row(each);  // no row of ours will end it
+    return false;
+  }
+  const CsvRecord ours = row_for(detection);
+  const std::array<std::size_t, 8> at =
+      size == 0 ? std::array<std::size_t, 8>{0, 1, 2, 3, 4, 5, 6, 7} : *known.parser.columns();
+  CsvRecord row(*std::max_element(at.begin(), at.end()) + 1);
+  for (std::size_t i = 0; i < ours.size(); ++i) row[at[i]] = ours[i];
+  bytes += csv_line(row);
+  if ((error = locked.append(bytes))) {
+    warn_once("无法写入文件 " + shown(path) + "（" + error.message() + "）" + index_incomplete);
+    return true;
+  }
+  known.take(bytes, each);
+  return true;
+}
+
+CsvRecord CodeIndex::row_for(const Detection& detection) const {
+  const std::optional<CodeSighting> known = history_.find(detection.invitation);
+  std::optional<Date> earliest = post_day(detection.post_date);
+  if (known && known->earliest_post &&
+      (!earliest || earlier_date(*known->earliest_post, *earliest))) {
+    earliest = known->earliest_post;
+  }
+  return index_row(detection, known ? format_date(known->first_day) : "",
+                   earliest ? format_date(latest_expiry(*earliest)) : "");
 }
 
 }  // namespace tieba

@@ -1,19 +1,22 @@
-// The index of the codes found: img_ewm/<run date>/index.csv, one row for
-// every detection line, in the order printed, for the user's spreadsheet
-// (csv.h). A later run on the same day adds to the day's index; a row
-// names the run date of the first row, in that index or an earlier day's,
-// with the same invitation text.
+// The writer of the index of the codes found (index_format.h): one row for
+// every detection line, in the order printed, added to the end of the run
+// date's index file under a lock that every run takes, so that runs at
+// once lose no row. A file is only ever added to, never rewritten, and only
+// when it is the program's own: UTF-8 text whose header names every column
+// and whose last record has ended. Else the run's rows go to the next file
+// of the day folder (index-2.csv, index-3.csv, ...), said once.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/clock.h"
+#include "record/code_history.h"
 #include "record/csv.h"
 #include "record/index_format.h"
 
@@ -29,38 +32,55 @@ struct Detection {
   std::string picture;     // the picture link
 };
 
-// The row of `detection`; `earlier` is the 此前发现 column.
-CsvRecord index_row(const Detection& detection, const std::string& earlier);
+// The row of `detection` in index_columns' order, with 此前发现 `earlier`
+// and 最晚失效 `expiry`. Bytes that are not UTF-8 in the two addresses are
+// percent-encoded, so that the file stays UTF-8.
+CsvRecord index_row(const Detection& detection, const std::string& earlier,
+                    const std::string& expiry);
 
-// The index of the run date's folder as one walk adds to it. Every index it
-// cannot read or write is told to `warn` in words and costs nothing else:
-// an earlier day's is passed over, and a row that cannot be added to the
-// run date's index is lost while the index stays as it was.
+// The index of one run date, for the whole run. The earlier days' indexes
+// are read once, at the first row; the day's own files are followed as
+// they grow, each byte read once unless a file is replaced. A row costs the
+// same however large the day's files are. Memory grows with the number of
+// distinct texts (CodeHistory), not with the rows.
 class CodeIndex {
  public:
-  using Warn = std::function<void(const std::string& problem)>;
+  // Told each problem once, as a sentence: a file that could not be read,
+  // a row that could not be written, the file the run's rows go to instead.
+  using Warn = std::function<void(const std::string& sentence)>;
 
   // Writes to the archive folder of `run_date` under `work_dir`.
   CodeIndex(std::filesystem::path work_dir, std::string run_date, Warn warn);
+  ~CodeIndex();
+  CodeIndex(CodeIndex&&) noexcept;
 
-  // Adds the row of `detection` and writes the index anew: to a temporary
-  // file that is flushed and renamed over the old one (store_copy), so the
-  // index on disk is always whole. Reads the day's index back first, so that
-  // rows added since, and columns a person added or moved, are kept. Never
-  // throws for a file that cannot be read or written.
+  // Adds the row of `detection`: 此前发现 is the first day its text was
+  // found, 最晚失效 the earliest post date known for it (this one's
+  // included) plus invitation_days. Never throws for a file that cannot be
+  // read or written.
   void add(const Detection& detection);
 
  private:
+  struct Followed;
+
+  std::filesystem::path folder() const;
+  std::filesystem::path file(int number) const;
   void read_earlier_days();
-  std::string earlier_finding(const std::vector<CsvRecord>& today, std::size_t invitations,
-                              const std::string& invitation) const;
+  void follow_others();
+  bool add_to(int number, const Detection& detection, std::string& why_not);
+  CsvRecord row_for(const Detection& detection) const;
+  void warn_once(const std::string& sentence);
+  Followed& followed(int number);
 
   std::filesystem::path work_dir_;
   std::string run_date_;
   Warn warn_;
-  // Invitation text -> run date of its first row in an earlier day's index;
-  // read at the walk's first detection.
-  std::optional<std::map<std::string, std::string>> earlier_days_;
+  bool earlier_read_ = false;
+  CodeHistory history_;  // the earlier days and the day's own files
+  std::map<int, std::unique_ptr<Followed>> files_;
+  int target_ = 1;     // the number of the file this run adds to
+  int last_seen_ = 0;  // the highest number of a day file seen
+  std::set<std::string> told_;
 };
 
 }  // namespace tieba

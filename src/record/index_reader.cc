@@ -38,15 +38,16 @@ bool is_run_date(std::string_view name) {
   return true;
 }
 
-// Valid UTF-8 up to a sequence that the end of the piece may have cut off.
-bool utf8_so_far(std::string_view piece) {
+// Where a sequence starts that the end of `piece` may have cut off; the
+// size of the piece when none may have been.
+std::size_t cut_point(std::string_view piece) {
   std::size_t lead = piece.size();
   while (lead > 0 && piece.size() - lead < max_cut &&
          (static_cast<unsigned char>(piece[lead - 1]) & 0xC0) == 0x80) {
     --lead;
   }
-  if (lead > 0 && static_cast<unsigned char>(piece[lead - 1]) >= 0xC0) --lead;
-  return is_valid_utf8(piece.substr(0, lead)) || is_valid_utf8(piece);
+  if (lead > 0 && static_cast<unsigned char>(piece[lead - 1]) >= 0xC0) return lead - 1;
+  return lead == piece.size() ? lead : piece.size();
 }
 
 // The file's bytes as UTF-8 text, piece by piece; the encoding is told from
@@ -55,11 +56,12 @@ class TextDecoder {
  public:
   // False when the file is GBK and the system cannot convert it.
   bool start(std::string_view& first, std::string& encoding) {
+    bool marked = false;
     while (first.starts_with(byte_order_mark)) {
       first.remove_prefix(byte_order_mark.size());
-      marked_ = true;
+      marked = true;
     }
-    if (marked_ || utf8_so_far(first)) {
+    if (marked || is_valid_utf8(first.substr(0, cut_point(first)))) {
       encoding = "UTF-8";
       return true;
     }
@@ -68,6 +70,9 @@ class TextDecoder {
     return gbk_ != nullptr;
   }
 
+  bool gbk() const { return gbk_ != nullptr; }
+
+  // Text of the bytes; `last` with no more to come.
   std::string_view text(std::string_view piece, bool last) {
     if (!gbk_) return piece;
     std::string in = std::move(carry_);
@@ -86,97 +91,126 @@ class TextDecoder {
   }
 
  private:
-  bool marked_ = false;
   std::unique_ptr<CharsetDecoder> gbk_;
   std::string carry_;
   std::string out_;
 };
 
-// Rows by the column names of the first record.
-class RowMaker {
+// Whether UTF-8 bytes handed in pieces are all valid.
+class Utf8Check {
  public:
-  // False when the header names none of the columns.
-  bool header(const CsvRecord& record) {
-    bool any = false;
-    for (std::size_t i = 0; i < index_columns.size(); ++i) {
-      const auto it = std::find(record.begin(), record.end(), index_columns[i]);
-      columns_[i] =
-          it == record.end() ? std::nullopt : std::optional<std::size_t>(it - record.begin());
-      any = any || columns_[i].has_value();
-    }
-    return any;
+  void add(std::string_view piece) {
+    std::string bytes = std::move(carry_);
+    bytes.append(piece);
+    const std::size_t cut = cut_point(bytes);
+    valid_ = valid_ && is_valid_utf8(std::string_view(bytes).substr(0, cut));
+    carry_ = bytes.substr(cut);
   }
-
-  IndexRow row(CsvRecord& record) const {
-    IndexRow row;
-    std::string* const fields[] = {&row.found,     &row.file,   &row.invitation, &row.thread,
-                                   &row.post_date, &row.expiry, &row.picture,    &row.earlier};
-    for (std::size_t i = 0; i < index_columns.size(); ++i) {
-      if (columns_[i] && *columns_[i] < record.size()) *fields[i] = std::move(record[*columns_[i]]);
-    }
-    return row;
-  }
+  bool valid() const { return valid_; }
 
  private:
-  std::array<std::optional<std::size_t>, index_columns.size()> columns_;
+  std::string carry_;
+  bool valid_ = true;
 };
 
-// Reads the file's records into rows; sets the status on a failure.
-class IndexFileReader {
- public:
-  IndexFileReader(IndexFileInfo& info, const std::function<void(IndexRow&)>& each)
-      : info_(info), each_(each) {}
+// Where each column stands in the first record.
+using Places = std::array<std::optional<std::size_t>, index_columns.size()>;
 
-  void read(std::ifstream& in) {
-    std::string piece(piece_bytes, '\0');
-    bool first = true;
-    while (!stopped_) {
-      in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-      const std::size_t got = static_cast<std::size_t>(in.gcount());
-      const bool last = got < piece.size();
-      if (last && in.bad()) return fail("无法读取文件 " + shown(info_.path));
-      std::string_view bytes(piece.data(), got);
-      if (std::exchange(first, false) && !decoder_.start(bytes, info_.encoding)) {
-        return fail("无法读取文件 " + shown(info_.path) + "（系统不能转换 GBK）");
-      }
-      csv_.feed(decoder_.text(bytes, last), take_);
-      if (last) break;
-    }
-    if (!stopped_) csv_.finish(take_);
+Places places(const CsvRecord& header) {
+  Places found;
+  for (std::size_t i = 0; i < index_columns.size(); ++i) {
+    const auto it = std::find(header.begin(), header.end(), index_columns[i]);
+    if (it != header.end()) found[i] = static_cast<std::size_t>(it - header.begin());
   }
+  return found;
+}
 
- private:
-  void fail(std::string problem) {
-    info_.status = IndexStatus::unreadable;
-    info_.problem = std::move(problem);
+IndexRow row_of(CsvRecord& record, const Places& at) {
+  IndexRow row;
+  std::string* const fields[] = {&row.found,     &row.file,   &row.invitation, &row.thread,
+                                 &row.post_date, &row.expiry, &row.picture,    &row.earlier};
+  for (std::size_t i = 0; i < index_columns.size(); ++i) {
+    if (at[i] && *at[i] < record.size()) *fields[i] = std::move(record[*at[i]]);
   }
-
-  void take(CsvRecord& record) {
-    if (stopped_) return;
-    if (!header_seen_) {
-      header_seen_ = true;
-      if (rows_.header(record)) return;
-      info_.status = IndexStatus::not_an_index;
-      info_.problem = "文件 " + shown(info_.path) + " 不是二维码索引（首行没有索引的列名）";
-      stopped_ = true;
-      return;
-    }
-    IndexRow row = rows_.row(record);
-    ++info_.rows;
-    each_(row);
-  }
-
-  IndexFileInfo& info_;
-  const std::function<void(IndexRow&)>& each_;
-  TextDecoder decoder_;
-  CsvReader csv_;
-  RowMaker rows_;
-  bool header_seen_ = false;
-  bool stopped_ = false;
-  const CsvReader::Each take_ = [this](CsvRecord& record) { take(record); };
-};
+  return row;
+}
 
 }  // namespace
+
+struct IndexParser::State {
+  IndexFileInfo info;
+  TextDecoder decoder;
+  Utf8Check utf8;
+  CsvReader csv;
+  std::optional<Places> places;  // set once the header is read
+  std::optional<std::array<std::size_t, 8>> columns;
+  bool started = false;
+  bool stopped = false;
+  const EachRow* each = nullptr;
+  CsvReader::Each take_record = [this](CsvRecord& record) { take(record); };
+
+  void take(CsvRecord& record) {
+    if (stopped) return;
+    if (!places) {
+      places = tieba::places(record);
+      if (std::none_of(places->begin(), places->end(), [](const auto& at) { return at; })) {
+        info.status = IndexStatus::not_an_index;
+        info.problem = "文件 " + shown(info.path) + " 不是二维码索引（首行没有索引的列名）";
+        stopped = true;
+      } else if (std::all_of(places->begin(), places->end(), [](const auto& at) { return at; })) {
+        columns.emplace();
+        for (std::size_t i = 0; i < columns->size(); ++i) (*columns)[i] = *(*places)[i];
+      }
+      return;
+    }
+    IndexRow row = row_of(record, *places);
+    ++info.rows;
+    (*each)(row);
+  }
+
+  void feed(std::string_view bytes, bool last, const EachRow& each_row) {
+    if (stopped) return;
+    if (!started && (!bytes.empty() || last)) {
+      started = true;
+      if (!decoder.start(bytes, info.encoding)) {
+        info.status = IndexStatus::unreadable;
+        info.problem = "无法读取文件 " + shown(info.path) + "（系统不能转换 GBK）";
+        stopped = true;
+        return;
+      }
+    }
+    if (!decoder.gbk()) utf8.add(bytes);
+    each = &each_row;
+    csv.feed(decoder.text(bytes, last), take_record);
+    if (last) csv.finish(take_record);
+  }
+};
+
+IndexParser::IndexParser(fs::path path) : state_(std::make_unique<State>()) {
+  state_->info.path = std::move(path);
+}
+IndexParser::~IndexParser() = default;
+IndexParser::IndexParser(IndexParser&&) noexcept = default;
+IndexParser& IndexParser::operator=(IndexParser&&) noexcept = default;
+
+void IndexParser::feed(std::string_view bytes, const EachRow& each) {
+  state_->feed(bytes, false, each);
+}
+void IndexParser::finish(const EachRow& each) { state_->feed({}, true, each); }
+const IndexFileInfo& IndexParser::info() const { return state_->info; }
+const std::optional<std::array<std::size_t, 8>>& IndexParser::columns() const {
+  return state_->columns;
+}
+bool IndexParser::valid_utf8() const { return !state_->decoder.gbk() && state_->utf8.valid(); }
+bool IndexParser::at_record_start() const { return state_->csv.at_record_start(); }
+
+void IndexParser::pending_row(const EachRow& each) const {
+  CsvRecord last = state_->csv.pending();
+  if (state_->places && !state_->stopped && !last.empty()) {
+    IndexRow row = row_of(last, *state_->places);
+    each(row);
+  }
+}
 
 std::vector<fs::path> day_index_files(const fs::path& day_folder) {
   std::vector<std::pair<int, fs::path>> found;
@@ -192,26 +226,30 @@ std::vector<fs::path> day_index_files(const fs::path& day_folder) {
   return paths;
 }
 
-IndexFileInfo read_index_file(const fs::path& path,
-                              const std::function<void(IndexRow& row)>& each) {
-  IndexFileInfo info;
-  info.path = path;
+IndexFileInfo read_index_file(const fs::path& path, const EachRow& each) {
+  IndexParser parser(path);
   const std::string cannot = "无法读取文件 " + shown(path);
+  auto failed = [&](std::string problem) {
+    IndexFileInfo info = parser.info();
+    info.status = IndexStatus::unreadable;
+    info.problem = std::move(problem);
+    return info;
+  };
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (error || status.type() != fs::file_type::regular) {
-    info.status = IndexStatus::unreadable;
-    info.problem = cannot + "（" + (error ? error.message() : "它不是普通文件") + "）";
-    return info;
+    return failed(cannot + "（" + (error ? error.message() : "它不是普通文件") + "）");
   }
   std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) {
-    info.status = IndexStatus::unreadable;
-    info.problem = cannot;
-    return info;
+  if (!in.is_open()) return failed(cannot);
+  std::string piece(piece_bytes, '\0');
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    parser.feed(std::string_view(piece.data(), static_cast<std::size_t>(in.gcount())), each);
   }
-  IndexFileReader(info, each).read(in);
-  return info;
+  if (in.bad()) return failed(cannot);
+  parser.finish(each);
+  return parser.info();
 }
 
 std::vector<IndexFile> read_day_indexes(const fs::path& day_folder) {

@@ -4,10 +4,14 @@
 // so that they never disagree about what an index holds.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tieba {
@@ -40,6 +44,42 @@ struct IndexFileInfo {
   std::uintmax_t rows = 0;
 };
 
+using EachRow = std::function<void(IndexRow& row)>;
+
+// Reads one index from its bytes as they are handed in, piece by piece, the
+// way read_index_file below reads a file; for a reader that follows a file
+// as it grows. The encoding is told from the first bytes.
+class IndexParser {
+ public:
+  explicit IndexParser(std::filesystem::path path);
+  ~IndexParser();
+  IndexParser(IndexParser&&) noexcept;
+  IndexParser& operator=(IndexParser&&) noexcept;
+
+  // Hands each row that ends within the bytes so far to `each`.
+  void feed(std::string_view bytes, const EachRow& each);
+  // The end of the file: hands on a last row that did not end.
+  void finish(const EachRow& each);
+  const IndexFileInfo& info() const;
+
+  // What a writer that adds rows needs to know of the bytes so far. Where
+  // each of index_columns stands in the header; nullopt until a header that
+  // names every one of them was read.
+  const std::optional<std::array<std::size_t, 8>>& columns() const;
+  // True when the file is UTF-8 and every byte so far is part of valid
+  // UTF-8 (a sequence cut off at the end of the bytes so far counts as valid).
+  bool valid_utf8() const;
+  // True when the bytes so far end a record outside quotes.
+  bool at_record_start() const;
+  // Hands on the row that the bytes so far leave unended, as finish would,
+  // while reading can go on; for a file that is not to be added to.
+  void pending_row(const EachRow& each) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // The index files of a day folder that exist, in order: index.csv, then
 // index-2.csv, index-3.csv, ... by number (index_file_name). Other names
 // (a copy a person made, say) are not the day's. A folder that cannot be
@@ -54,8 +94,7 @@ std::vector<std::filesystem::path> day_index_files(const std::filesystem::path& 
 // in any order, beside columns of the user's own. Never throws for what the
 // file holds or for failing to read it: that is in the result, with the
 // rows handed on before a read failed.
-IndexFileInfo read_index_file(const std::filesystem::path& path,
-                              const std::function<void(IndexRow& row)>& each);
+IndexFileInfo read_index_file(const std::filesystem::path& path, const EachRow& each);
 
 struct IndexFile {
   IndexFileInfo info;

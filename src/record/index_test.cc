@@ -1,6 +1,7 @@
 #include "record/index.h"
 
 #include <fstream>
+#include <set>
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -54,40 +55,42 @@ TEST(LatestExpiryTest, SevenDaysAfterThePostOrNoneForADayNotInTheCalendar) {
   }
 }
 
-TEST(IndexRowTest, HoldsEveryColumnInTheHeadersOrder) {
-  const Detection detection{.found = {{2026, 12, 8}, 7, 5, 9},
-                            .file = "abcdefghijklmnop_2026-12-1.jpg",
-                            .invitation = invite_a,
-                            .thread = "https://tieba.baidu.com/p/1",
-                            .post_date = "2026-12-1",
-                            .picture = "http://tiebapic.baidu.com/forum/pic/item/s.jpg"};
-  EXPECT_THAT(index_row(detection, "2026-12-07"),
+TEST(IndexRowTest, HoldsEveryColumnInTheHeadersOrderWithTheAddressesInUtf8) {
+  const Detection detection{
+      .found = {{2026, 12, 8}, 7, 5, 9},
+      .file = "abcdefghijklmnop_2026-12-1.jpg",
+      .invitation = invite_a,
+      .thread = "https://tieba.baidu.com/p/1\xff",
+      .post_date = "2026-12-1",
+      .picture = "http://tiebapic.baidu.com/forum/pic/item/\xe4\xb8%s\xe4\xb8\xad.jpg"};
+  EXPECT_THAT(index_row(detection, "2026-12-07", "2026-12-05"),
               ElementsAre("2026-12-08 07:05:09", "abcdefghijklmnop_2026-12-1.jpg", invite_a,
-                          "https://tieba.baidu.com/p/1", "2026-12-1", "2026-12-08",
-                          "http://tiebapic.baidu.com/forum/pic/item/s.jpg", "2026-12-07"));
+                          "https://tieba.baidu.com/p/1%FF", "2026-12-1", "2026-12-05",
+                          "http://tiebapic.baidu.com/forum/pic/item/%E4%B8%s中.jpg", "2026-12-07"));
 }
 
 class CodeIndexTest : public ::testing::Test {
  protected:
   fs::path folder(const std::string& day) const { return archive_folder(work.path(), day); }
-  fs::path today() const { return folder("2026-12-18") / index_name; }
+  fs::path today(const char* name = index_name) const { return folder("2026-12-18") / name; }
 
   void put(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
-  CodeIndex walk() {
+  CodeIndex run() {
     return CodeIndex(work.path(), "2026-12-18",
                      [this](const std::string& problem) { problems.push_back(problem); });
   }
 
-  static Detection found(const std::string& invitation, int second = 0) {
+  static Detection found(const std::string& invitation, int second = 0,
+                         const std::string& post_date = "2026-12-17") {
     return {.found = {{2026, 12, 18}, 10, 0, second},
             .file = "f.jpg",
             .invitation = invitation,
             .thread = "t",
-            .post_date = "2026-12-17",
+            .post_date = post_date,
             .picture = "p"};
   }
 
@@ -96,103 +99,192 @@ class CodeIndexTest : public ::testing::Test {
     return "2026-12-18 10:00:0" + std::to_string(second) + ",f.jpg," + invitation +
            ",t,2026-12-17,2026-12-24,p," + earlier + "\r\n";
   }
+  static std::string file_of(const std::string& rows) { return bom + std::string(header) + rows; }
 
   testing::TempDir work;
   std::vector<std::string> problems;
 };
 
-TEST_F(CodeIndexTest, EachDetectionRewritesTheIndexAndALaterRunAddsToIt) {
-  CodeIndex first = walk();
+TEST_F(CodeIndexTest, RowsAreAddedToTheEndAndALaterRunAddsToTheSameFile) {
+  CodeIndex first = run();
   first.add(found(invite_a, 1));
-  EXPECT_EQ(read_file(today()), bom + std::string(header) + row(invite_a, 1, ""));
+  EXPECT_EQ(read_file(today()), file_of(row(invite_a, 1, "")));
   first.add(found(invite_b, 2));
-  CodeIndex later = walk();
+  CodeIndex later = run();
   later.add(found(invite_a, 3));
-  EXPECT_EQ(read_file(today()), bom + std::string(header) + row(invite_a, 1, "") +
-                                    row(invite_b, 2, "") + row(invite_a, 3, "2026-12-18"));
+  first.add(found(invite_b, 4));
+  EXPECT_EQ(read_file(today()),
+            file_of(row(invite_a, 1, "") + row(invite_b, 2, "") + row(invite_a, 3, "2026-12-18") +
+                    row(invite_b, 4, "2026-12-18")));
   EXPECT_THAT(folder_entries(folder("2026-12-18")), ElementsAre(index_name));
   EXPECT_THAT(problems, IsEmpty());
 }
 
 TEST_F(CodeIndexTest, AnEarlierDayNamesItsFirstRowWhileOtherFoldersArePassedOver) {
-  put(folder("2026-12-10") / index_name, bom + std::string(header) + row(invite_b, 0, ""));
+  put(folder("2026-12-10") / index_name, file_of(row(invite_b, 0, "")));
   put(folder("2026-12-16") / index_name,
-      bom + std::string(header) + row(invite_a, 0, "") + row(invite_b, 1, "2026-12-10"));
+      file_of(row(invite_a, 0, "") + row(invite_b, 1, "2026-12-10")));
+  put(folder("2026-12-16") / "index-2.csv", file_of(row("second file", 0, "")));
   fs::create_directories(folder("2026-12-17"));  // an older version's: no index
-  put(folder("2026-12-19") / index_name, bom + std::string(header) + row("later", 0, ""));
-  put(folder("notes") / index_name, bom + std::string(header) + row("notes", 0, ""));
+  put(folder("2026-12-19") / index_name, file_of(row("later", 0, "")));
+  put(folder("notes") / index_name, file_of(row("notes", 0, "")));
   put(folder("2026-12-18") / "x.jpg", "a picture");
-  CodeIndex index = walk();
-  for (const char* invitation : {invite_a, invite_b, "later", "notes", "new", "new"}) {
+  CodeIndex index = run();
+  for (const char* invitation :
+       {invite_a, invite_b, "later", "notes", "second file", "new", "new"}) {
     index.add(found(invitation));
   }
-  EXPECT_EQ(read_file(today()), bom + std::string(header) + row(invite_a, 0, "2026-12-16") +
-                                    row(invite_b, 0, "2026-12-10") + row("later", 0, "") +
-                                    row("notes", 0, "") + row("new", 0, "") +
-                                    row("new", 0, "2026-12-18"));
+  EXPECT_EQ(read_file(today()), file_of(row(invite_a, 0, "2026-12-16") +
+                                        row(invite_b, 0, "2026-12-10") + row("later", 0, "") +
+                                        row("notes", 0, "") + row("second file", 0, "2026-12-16") +
+                                        row("new", 0, "") + row("new", 0, "2026-12-18")));
   EXPECT_THAT(problems, IsEmpty());
 }
 
-TEST_F(CodeIndexTest, MovedAndAddedColumnsAndRowsOfAHandEditedIndexStay) {
-  // Saved from a spreadsheet: no mark, LF ends, columns moved, a column of
-  // notes added, 此前发现 deleted, a blank line.
-  put(today(), "邀请链接,备注,发现时间,文件,帖子,发帖日期,最晚失效,图片链接\n" +
-                   std::string(invite_a) +
-                   ",joined,2026-12-18 08:00:00,f.jpg,t,2026-12-17,2026-12-24,p\n"
-                   "\n"
-                   "=cmd,,short row\n");
-  walk().add(found(invite_a, 4));
+TEST_F(CodeIndexTest, TheLatestExpiryIsTheEarliestPostOfTheTextPlusSevenDays) {
+  // Posted on 12-10, found on 12-11; posted again on 12-16, found today.
+  put(folder("2026-12-11") / index_name,
+      file_of("2026-12-11 10:00:00,f.jpg," + std::string(invite_a) +
+              ",t,2026-12-10,2026-12-17,p,\r\n"));
+  CodeIndex index = run();
+  index.add(found(invite_a, 1, "2026-12-16"));
+  index.add(found(invite_b, 2, "2026-12-16"));
+  index.add(found(invite_b, 3, "2026-12-12"));  // an earlier post found later
+  index.add(found(invite_b, 4, "2026-12-15"));
+  const std::string a = invite_a, b = invite_b;
   EXPECT_EQ(
       read_file(today()),
-      bom +
-          std::string("邀请链接,备注,发现时间,文件,帖子,发帖日期,最晚失效,图片链接,此前发现\r\n") +
-          invite_a +
-          ",joined,2026-12-18 08:00:00,f.jpg,t,2026-12-17,2026-12-24,p,\r\n"
-          "'=cmd,,short row,,,,,,\r\n" +
-          invite_a + ",,2026-12-18 10:00:04,f.jpg,t,2026-12-17,2026-12-24,p,2026-12-18\r\n");
+      file_of("2026-12-18 10:00:01,f.jpg," + a + ",t,2026-12-16,2026-12-17,p,2026-12-11\r\n" +
+              "2026-12-18 10:00:02,f.jpg," + b + ",t,2026-12-16,2026-12-23,p,\r\n" +
+              "2026-12-18 10:00:03,f.jpg," + b + ",t,2026-12-12,2026-12-19,p,2026-12-18\r\n" +
+              "2026-12-18 10:00:04,f.jpg," + b + ",t,2026-12-15,2026-12-19,p,2026-12-18\r\n"));
+}
+
+TEST_F(CodeIndexTest, ATextThatLooksGuardedIsFoundAgain) {
+  CodeIndex index = run();
+  for (const char* text : {"'=x", "'=x", "''+y", "''+y", "'z", "'z"}) index.add(found(text));
+  EXPECT_EQ(read_file(today()),
+            file_of(row("''=x", 0, "") + row("''=x", 0, "2026-12-18") + row("'''+y", 0, "") +
+                    row("'''+y", 0, "2026-12-18") + row("'z", 0, "") + row("'z", 0, "2026-12-18")));
+}
+
+TEST_F(CodeIndexTest, AHandEditedIndexKeepsItsColumnsAndRowsAndGetsRowsInItsOrder) {
+  // Saved from a spreadsheet: no mark, LF ends, columns moved, a column of
+  // notes added, a blank line, a short row; the header padded with empty
+  // cells far to the right, which new rows need not be.
+  const std::string text = "邀请链接,备注,发现时间,文件,帖子,发帖日期,最晚失效,图片链接,此前发现" +
+                           std::string(16384, ',') + "\n" + invite_a +
+                           ",joined,2026-12-18 08:00:00,f.jpg,t,2026-12-17,2026-12-24,p,\n"
+                           "\n"
+                           "=cmd,,short row\n";
+  put(today(), text);
+  run().add(found(invite_a, 4));
+  EXPECT_EQ(
+      read_file(today()),
+      text + invite_a + ",,2026-12-18 10:00:04,f.jpg,t,2026-12-17,2026-12-24,p,2026-12-18\r\n");
   EXPECT_THAT(problems, IsEmpty());
 }
 
-TEST_F(CodeIndexTest, AnIndexThatCannotBeReadIsLeftAsItIs) {
+TEST_F(CodeIndexTest, AMarkTwiceAddsNoColumn) {
+  const std::string text = bom + file_of(row(invite_a, 0, ""));
+  put(today(), text);
+  run().add(found(invite_a, 1));
+  EXPECT_EQ(read_file(today()), text + row(invite_a, 1, "2026-12-18"));
+  EXPECT_THAT(problems, IsEmpty());
+}
+
+// The header as a spreadsheet on a Chinese Windows saves it: GBK, no mark.
+constexpr char gbk_header[] =
+    "\xB7\xA2\xCF\xD6\xCA\xB1\xBC\xE4,\xCE\xC4\xBC\xFE,\xD1\xFB\xC7\xEB\xC1\xB4\xBD\xD3,"
+    "\xCC\xFB\xD7\xD3,\xB7\xA2\xCC\xFB\xC8\xD5\xC6\xDA,\xD7\xEE\xCD\xED\xCA\xA7\xD0\xA7,"
+    "\xCD\xBC\xC6\xAC\xC1\xB4\xBD\xD3,\xB4\xCB\xC7\xB0\xB7\xA2\xCF\xD6\r\n";
+
+TEST_F(CodeIndexTest, AFileThatIsNotItsOwnStaysAsItIsAndTheRunsRowsGoToTheNextFile) {
   struct Case {
     const char* what;
     std::string bytes;
+    std::string why;
+    bool read;  // its row is found again
   };
-  for (const Case& c : std::vector<Case>{{"no header", row(invite_a, 0, "")},
-                                         {"another table", "name,size\r\na,1\r\n"},
-                                         {"UTF-16", "\xFF\xFE\x91\x53,\x00"s}}) {
+  const std::string a_row = row(invite_a, 0, "");
+  for (const Case& c : std::vector<Case>{
+           {"re-saved as GBK", gbk_header + a_row, "GBK 编码", true},
+           {"a stray opening quote", file_of("\"" + a_row + a_row), "引号没有闭合", false},
+           {"the last row unended", file_of(a_row.substr(0, a_row.size() - 2)), "最后一行没有结束",
+            true},
+           {"a column deleted",
+            bom + std::string("发现时间,文件,邀请链接\r\n,,") + invite_a + "\r\n",
+            "首行缺少索引的列名", true},
+           {"bytes that are not UTF-8", file_of(a_row + "\xff,\r\n"), "不是 UTF-8", true},
+           {"no index at all", "name,size\r\na,1\r\n", "不是二维码索引", false},
+           {"UTF-16", "\xFF\xFE\x91\x53,\x00"s, "", false}}) {
     SCOPED_TRACE(c.what);
+    fs::remove_all(folder("2026-12-18"));
     put(today(), c.bytes);
     problems.clear();
-    walk().add(found(invite_b));
+    CodeIndex index = run();
+    index.add(found(invite_a, 1));
+    index.add(found(invite_b, 2));
     EXPECT_EQ(read_file(today()), c.bytes);
-    EXPECT_THAT(folder_entries(folder("2026-12-18")), ElementsAre(index_name));
-    EXPECT_THAT(problems, ElementsAre("文件 " + today().generic_string() +
-                                      " 不是二维码索引（首行没有索引的列名）"));
+    EXPECT_EQ(read_file(today("index-2.csv")),
+              file_of(row(invite_a, 1, c.read ? "2026-12-18" : "") + row(invite_b, 2, "")));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_THAT(problems[0], HasSubstr("文件 " + today().generic_string() + " 不能续写（"));
+    EXPECT_THAT(problems[0], HasSubstr(c.why));
+    EXPECT_THAT(problems[0],
+                HasSubstr("本次运行的二维码索引写入 " + today("index-2.csv").generic_string()));
+    // A later run goes on with the same file, and says so again.
+    problems.clear();
+    run().add(found(invite_b, 3));
+    EXPECT_THAT(read_file(today("index-2.csv")), HasSubstr(row(invite_b, 3, "2026-12-18")));
+    EXPECT_EQ(problems.size(), 1u);
   }
 }
 
-TEST_F(CodeIndexTest, FilesThatCannotBeReadOrWrittenAreToldOfAndCostNothingElse) {
-  fs::create_directories(folder("2026-12-16") / index_name);  // a folder in its place
-  put(folder("2026-12-17") / index_name, bom + std::string(header) + row(invite_a, 0, ""));
-  CodeIndex index = walk();
-  index.add(found(invite_a));
-  EXPECT_EQ(read_file(today()), bom + std::string(header) + row(invite_a, 0, "2026-12-17"));
+TEST_F(CodeIndexTest, AFileReplacedWhileTheRunGoesOnIsReadAnew) {
+  CodeIndex index = run();
+  index.add(found(invite_a, 1));
+  // A spreadsheet saves it back in GBK between two rows.
+  put(today(), gbk_header + row(invite_b, 0, ""));
+  index.add(found(invite_b, 2));
+  EXPECT_EQ(read_file(today()), gbk_header + row(invite_b, 0, ""));
+  EXPECT_EQ(read_file(today("index-2.csv")), file_of(row(invite_b, 2, "2026-12-18")));
+  EXPECT_EQ(problems.size(), 1u);
+}
 
-  fs::create_directories(folder("2026-12-18") / ".index.csv.part");  // the file cannot be made
-  index.add(found(invite_b));
-  EXPECT_EQ(read_file(today()), bom + std::string(header) + row(invite_a, 0, "2026-12-17"));
-  fs::remove(folder("2026-12-18") / ".index.csv.part");
+TEST_F(CodeIndexTest, AnIndexLargerThanSixtyFourMebibytesIsAddedTo) {
+  std::string text = file_of(row(invite_a, 0, ""));
+  text += ",,,,,,,," + std::string(std::size_t{65} << 20, 'x') + "\r\n";
+  put(today(), text);
+  run().add(found(invite_a, 1));
+  EXPECT_EQ(fs::file_size(today()), text.size() + row(invite_a, 1, "2026-12-18").size());
+  EXPECT_THAT(problems, IsEmpty());
+}
+
+TEST_F(CodeIndexTest, FilesThatCannotBeReadOrWrittenAreToldOfOnceAndCostNothingElse) {
+  fs::create_directories(folder("2026-12-16") / index_name);  // a folder in its place
+  put(folder("2026-12-17") / index_name, file_of(row(invite_a, 0, "")));
+  CodeIndex index = run();
+  index.add(found(invite_a));
+  EXPECT_EQ(read_file(today()), file_of(row(invite_a, 0, "2026-12-17")));
 
   fs::remove(today());
-  fs::create_directories(today());
+  fs::create_directories(today());  // the day's index a folder: the next file takes the rows
   index.add(found(invite_b));
+  index.add(found(invite_b, 1));
   EXPECT_TRUE(fs::is_directory(today()));
+  EXPECT_EQ(read_file(today("index-2.csv")),
+            file_of(row(invite_b, 0, "") + row(invite_b, 1, "2026-12-18")));
+
+  fs::remove_all(folder("2026-12-18"));
+  put(folder("2026-12-18"), "a file in the folder's place");
+  index.add(found(invite_b));
+  index.add(found(invite_b));
   ASSERT_EQ(problems.size(), 3u);
   EXPECT_EQ(problems[0], "无法读取文件 " + (folder("2026-12-16") / index_name).generic_string() +
-                             "（它不是普通文件）");
-  EXPECT_THAT(problems[1], HasSubstr(folder("2026-12-18").generic_string()));
-  EXPECT_EQ(problems[2], "无法读取文件 " + today().generic_string() + "（它不是普通文件）");
+                             "（它不是普通文件），二维码索引可能不全；图片照常存档。");
+  EXPECT_THAT(problems[1], HasSubstr("index-2.csv"));
+  EXPECT_THAT(problems[2], HasSubstr("无法创建文件夹 " + folder("2026-12-18").generic_string()));
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
-// The download itself is screened in memory and never written to the working
-// folder: only archive copies reach the disk.
+// The download is screened in memory; the record writes what is kept.
 #include "screen/screen.h"
 
 #include "platform/errors.h"
-#include "record/archive.h"
 #include "screen/decode.h"
 #include "screen/second_scan.h"
 
@@ -33,15 +31,13 @@ std::string picture_name(Random& random, const std::string& post_date) {
 
 void screen_into(const ScreeningTools& tools, const std::string& link, const std::string& post_date,
                  PictureOutcome& outcome) {
-  const HttpReply reply = tools.http.get(link, picture_options());
+  HttpReply reply = tools.http.get(link, picture_options());
   outcome.name = picture_name(tools.random, post_date);
   tools.interrupts.throw_if_pending();
   const GreyImage image = decode_grey(reply.body);
   tools.interrupts.throw_if_pending();
-  for (std::string& invitation : invitations_in(image)) {
-    store_copy(tools.archive_folder, outcome.name, reply.body, tools.interrupts);
-    outcome.archived.push_back(std::move(invitation));
-  }
+  outcome.invitations = invitations_in(image);
+  if (!outcome.invitations.empty()) outcome.picture = std::move(reply.body);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
-// Screening of one picture: download, decode, barcode readings, and a copy in
-// the archive folder for every group invitation found. It prints nothing and
-// counts nothing; what happened is in the outcome.
+// Screening of one picture: download, decode, barcode readings and the
+// invitation test. It prints nothing, counts nothing and writes no file;
+// what happened is in the outcome, for the record to keep.
 #pragma once
 
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,18 +18,19 @@ struct ScreeningTools {
   Http& http;
   Random& random;
   Interrupts& interrupts;
-  std::filesystem::path archive_folder;  // where invitation pictures are copied
 };
 
 struct PictureOutcome {
   // The picture's file name: 16 random characters, "_", the post date, ".jpg".
   // Empty when the download failed before a name was drawn.
   std::string name;
-  // The invitations read, in reading order, one copy of the picture archived
-  // under `name` for each. Empty when the picture carries none.
-  std::vector<std::string> archived;
-  // Set when screening failed: the download, the decoding, a copy, or a
-  // console interrupt. Copies made before the failure stay archived.
+  // The invitations read, in reading order; empty when the picture carries
+  // none.
+  std::vector<std::string> invitations;
+  // The downloaded bytes, kept when there are invitations.
+  std::string picture;
+  // Set when screening failed: the download, the decoding, or a console
+  // interrupt.
   std::exception_ptr failure;
 
   bool failed() const { return failure != nullptr; }

@@ -1,5 +1,5 @@
-// Screening on its own: fake download and random source, real decoding,
-// ZBar and files in a temporary folder.
+// Screening on its own: fake download and random source, real decoding and
+// ZBar.
 #include "screen/screen.h"
 
 #include <stdexcept>
@@ -30,17 +30,11 @@ class ScreenPictureTest : public ::testing::Test {
     http.serve(link, body);
     return screen_picture(tools, link, "2026-12-1");
   }
-  std::vector<std::string> archive() const {
-    return std::filesystem::exists(tools.archive_folder)
-               ? testing::folder_entries(tools.archive_folder)
-               : std::vector<std::string>{};
-  }
 
   testing::FakeHttp http;
   testing::FakeRandom random;
   testing::FakeInterrupts interrupts;
-  testing::TempDir dir;
-  ScreeningTools tools{http, random, interrupts, dir.path() / "archive"};
+  ScreeningTools tools{http, random, interrupts};
 };
 
 TEST_F(ScreenPictureTest, InvitationsAreArchivedAndListedInZBarsOrder) {
@@ -50,18 +44,17 @@ TEST_F(ScreenPictureTest, InvitationsAreArchivedAndListedInZBarsOrder) {
   EXPECT_FALSE(outcome.failed());
   EXPECT_EQ(outcome.reason(), "");
   EXPECT_EQ(outcome.name, "abcdefghijklmnop_2026-12-1.jpg");
-  EXPECT_THAT(outcome.archived, UnorderedElementsAre(invite, second_invite));
-  EXPECT_EQ(outcome.archived, invitations(scan_symbols(decode_grey(body))));  // ZBar's order
-  EXPECT_THAT(archive(), ElementsAre(outcome.name));
-  EXPECT_EQ(testing::read_file(tools.archive_folder / outcome.name), body);
+  EXPECT_THAT(outcome.invitations, UnorderedElementsAre(invite, second_invite));
+  EXPECT_EQ(outcome.invitations, invitations(scan_symbols(decode_grey(body))));  // ZBar's order
+  EXPECT_EQ(outcome.picture, body);
 }
 
 TEST_F(ScreenPictureTest, PictureWithoutInvitationIsNamedButNotArchived) {
   const PictureOutcome outcome = screen(testing::encode_png(testing::qr_picture({"hello"}), false));
   EXPECT_FALSE(outcome.failed());
   EXPECT_EQ(outcome.name, "abcdefghijklmnop_2026-12-1.jpg");
-  EXPECT_THAT(outcome.archived, IsEmpty());
-  EXPECT_THAT(archive(), IsEmpty());
+  EXPECT_THAT(outcome.invitations, IsEmpty());
+  EXPECT_THAT(outcome.picture, IsEmpty());
 }
 
 TEST_F(ScreenPictureTest, FailuresEndInTheOutcomeWithTheirReason) {
@@ -75,8 +68,8 @@ TEST_F(ScreenPictureTest, FailuresEndInTheOutcomeWithTheirReason) {
   const PictureOutcome not_a_picture = screen("<html>404</html>");
   EXPECT_TRUE(not_a_picture.failed());
   EXPECT_NE(not_a_picture.reason(), "");
-  EXPECT_THAT(not_a_picture.archived, IsEmpty());
-  EXPECT_THAT(archive(), IsEmpty());
+  EXPECT_THAT(not_a_picture.invitations, IsEmpty());
+  EXPECT_THAT(not_a_picture.picture, IsEmpty());
 }
 
 TEST_F(ScreenPictureTest, AnInterruptIsAFailureOfThisPictureOnly) {
@@ -84,8 +77,8 @@ TEST_F(ScreenPictureTest, AnInterruptIsAFailureOfThisPictureOnly) {
   const PictureOutcome outcome = screen(testing::encode_jpeg(testing::qr_picture({invite})));
   EXPECT_TRUE(outcome.failed());
   EXPECT_THROW(std::rethrow_exception(outcome.failure), Interrupted);
-  EXPECT_THAT(outcome.archived, IsEmpty());
-  EXPECT_THAT(archive(), IsEmpty());
+  EXPECT_THAT(outcome.invitations, IsEmpty());
+  EXPECT_THAT(outcome.picture, IsEmpty());
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ void write_day(const fs::path& work_dir, const std::string& day,
         .thread = code.thread,
         .post_date = code.post_date,
         .picture = "http://tiebapic.baidu.com/forum/pic/item/" + std::to_string(second) + ".jpg"};
-    table.push_back(index_row(detection, ""));
+    table.push_back(index_row(detection, "", latest_expiry(code.post_date)));
     if (!code.file.empty()) std::ofstream(folder / code.file, std::ios::binary) << "\xFF\xD8";
   }
   std::ofstream(folder / "index.csv", std::ios::binary) << csv_text(table);

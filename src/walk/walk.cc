@@ -122,12 +122,17 @@ void ForumWalk::hand_on(const PictureLink& link) {
   PictureReport report{.read = false};
   try {
     report = picture_step_(link);
-    tools_.interrupts.throw_if_pending();
   } catch (...) {
     report.read = false;
   }
   counts_.codes += report.codes;
   if (!report.read) ++counts_.unread;
+  // An interrupt that came while the step held them (writing the index)
+  // came after the picture was done: it is taken here and skips nothing.
+  try {
+    tools_.interrupts.throw_if_pending();
+  } catch (...) {
+  }
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST_F(ForumWalkTest, HandsEachLinkOnWithItsThreadAndPostDate) {
   for (const auto& request : fake.http.requests) EXPECT_EQ(request.options.headers, kHeaders);
 }
 
-TEST_F(ForumWalkTest, APictureThatFailsOrIsInterruptedDropsOnlyThatPicture) {
+TEST_F(ForumWalkTest, APictureThatFailsDropsOnlyThatPictureAndOneThatReturnedCounts) {
   fake.http.serve(kList + "0", testing::list_page({"/p/1"}));
   fake.http.serve(thread(1), testing::thread_page("2026-12-15", {"a", "b", "c", "d"}));
   step = [this](const PictureLink& link) {
@@ -71,8 +71,10 @@ TEST_F(ForumWalkTest, APictureThatFailsOrIsInterruptedDropsOnlyThatPicture) {
   const WalkCounts counts = walk(1);
   EXPECT_EQ(seen.size(), 4u);
   EXPECT_EQ(counts.pictures, 4);
-  EXPECT_EQ(counts.unread, 3);
-  EXPECT_EQ(counts.codes, 2);  // c's line was printed before the interrupt was noticed
+  // c's step returned: the interrupt that came during it skips nothing.
+  EXPECT_EQ(counts.unread, 2);
+  EXPECT_EQ(counts.codes, 2);
+  EXPECT_FALSE(fake.interrupts.pending);
   EXPECT_EQ(fake.sleeper.pauses, (std::vector<int>{2, 3}));  // the thread still pauses
 }
 

@@ -1,0 +1,15 @@
+#include "record/record.h"
+
+#include "record/archive.h"
+
+namespace tieba {
+
+Record::Record(const std::filesystem::path& work_dir, const std::string& run_date,
+               CodeIndex::Warn warn)
+    : folder_(archive_folder(work_dir, run_date)), index_(work_dir, run_date, std::move(warn)) {}
+
+void Record::archive(const std::string& name, std::string_view picture, Interrupts& interrupts) {
+  store_copy(folder_, name, picture, interrupts);
+}
+
+}  // namespace tieba

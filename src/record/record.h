@@ -1,0 +1,34 @@
+// What the program keeps of the pictures it screened, under
+// img_ewm/<run date>/: one archive copy of each picture that carries group
+// invitations, and one row of the day's index for each invitation. The
+// collector hands it every outcome; one Record serves the whole run.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/interrupt.h"
+#include "record/index.h"
+
+namespace tieba {
+
+class Record {
+ public:
+  Record(const std::filesystem::path& work_dir, const std::string& run_date, CodeIndex::Warn warn);
+
+  const std::filesystem::path& folder() const { return folder_; }
+
+  // Writes the archive copy of a picture once, as `name` (store_copy);
+  // throws Failure, or Interrupted when `interrupts` has one pending.
+  void archive(const std::string& name, std::string_view picture, Interrupts& interrupts);
+
+  // Adds the row of one detection line to the day's index.
+  void add_row(const Detection& detection) { index_.add(detection); }
+
+ private:
+  std::filesystem::path folder_;
+  CodeIndex index_;
+};
+
+}  // namespace tieba

@@ -1,10 +1,6 @@
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <mutex>
 #include <set>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "record/archive.h"
@@ -39,37 +35,6 @@ FileState state_of(const fs::path& file) {
   return state;
 }
 
-std::string drawing_of(const std::string& text) {
-  const std::optional<QrModules> modules = qr_modules(text);
-  return modules ? qr_svg(*modules, code_pixels) : std::string();
-}
-
-// The drawings of the texts, made side by side: the QR writer takes about a
-// third of a millisecond a code, most of a run's first page.
-std::vector<std::string> drawings_of(const std::vector<const std::string*>& texts) {
-  std::vector<std::string> made(texts.size());
-  const std::size_t workers = std::min<std::size_t>(
-      {std::max(1u, std::thread::hardware_concurrency()), 8, texts.size() / 16 + 1});
-  std::atomic<std::size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex failure_lock;
-  auto work = [&] {
-    try {
-      for (std::size_t i; (i = next++) < texts.size();) made[i] = drawing_of(*texts[i]);
-    } catch (...) {
-      const std::lock_guard lock(failure_lock);
-      failure = std::current_exception();
-      next = texts.size();
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (std::size_t i = 1; i < workers; ++i) helpers.emplace_back(work);
-  work();
-  for (std::thread& helper : helpers) helper.join();
-  if (failure) std::rethrow_exception(failure);
-  return made;
-}
-
 }  // namespace
 
 CodePage::CodePage(fs::path work_dir) : work_dir_(std::move(work_dir)) {}
@@ -92,9 +57,6 @@ void CodePage::write(Date today) {
   store_copy(root, page_name, html(model), no_interrupts);
 }
 
-// A file that shrank or changed in place, or went, may have lost rows that
-// the fold holds: the fold starts again. A file that grew, as the day's
-// index does, is read again and its rows fold into what is known.
 const CodePage::DayFolder& CodePage::day_folder(const fs::path& root, const std::string& day) {
   const fs::path folder = root / day;
   std::error_code error;
@@ -115,6 +77,9 @@ const CodePage::DayFolder& CodePage::day_folder(const fs::path& root, const std:
   return known;
 }
 
+// A file that shrank or changed in place, or went, may have lost rows that
+// the fold holds: the fold starts again. A file that grew, as the day's
+// index does, is read again and its rows fold into what is known.
 std::vector<std::string> CodePage::refresh(const fs::path& root, Date today) {
   std::vector<std::pair<fs::path, std::string>> present;  // each file with its day
   const std::vector<std::string> days = run_days(root);
@@ -186,7 +151,7 @@ std::string CodePage::html(const PageModel& model) {
       drawn.emplace(card.text, std::move(kept->second));
     }
   }
-  std::vector<std::string> made = drawings_of(missing);
+  std::vector<std::string> made = qr_drawings(missing, code_pixels);
   for (std::size_t i = 0; i < missing.size(); ++i) drawn.emplace(*missing[i], std::move(made[i]));
   std::string page = page_html(
       model, [&](const std::string& text) -> const std::string& { return drawn.at(text); });

@@ -28,4 +28,10 @@ inline constexpr int quiet_modules = 4;
 // at least), drawn with crisp edges, so that the modules stay sharp squares.
 std::string qr_svg(const QrModules& modules, int pixels);
 
+// The qr_svg of each text, or empty for one that cannot be drawn, made side
+// by side on up to 8 threads: the QR writer takes about a third of a
+// millisecond a code (it tries each of the eight masks), most of the cost
+// of a page with hundreds of codes.
+std::vector<std::string> qr_drawings(const std::vector<const std::string*>& texts, int pixels);
+
 }  // namespace tieba

@@ -61,5 +61,22 @@ TEST(QrSvg, ModulesAreWholePixelsWithTheQuietZone) {
       << "two pixels a module at least";
 }
 
+// Enough texts for helper threads, and one that cannot be drawn among them.
+TEST(QrDrawings, EachTextGetsItsOwnDrawingInOrder) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 48; ++i)
+    texts.push_back("https://weixin.qq.com/g/AwYAAHxx-" + std::to_string(i));
+  texts[17] = std::string(3000, 'x');
+  std::vector<const std::string*> asked;
+  for (const std::string& text : texts) asked.push_back(&text);
+  const std::vector<std::string> drawn = qr_drawings(asked, 264);
+  ASSERT_EQ(drawn.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::optional<QrModules> modules = qr_modules(texts[i]);
+    EXPECT_EQ(drawn[i], modules ? qr_svg(*modules, 264) : "") << i;
+  }
+  EXPECT_EQ(drawn[17], "");
+}
+
 }  // namespace
 }  // namespace tieba

@@ -2,12 +2,20 @@
 // of 1,000 index rows each and every archive copy on the disk: each day's
 // rows carry `range(0)` texts, half of them new that day and half posted
 // the day before again, each in 1000 / range(0) threads. The page then
-// shows the codes of the last eight days.
+// shows the codes of the last eight days, 4 * range(0) of them, with the
+// 8,000 rows of those days as links.
+//
+// After a walk: the run wrote the page before, and the walk added 20 rows
+// to the day's index, 10 of them with 5 codes not seen before. The first
+// page of a run reads every index and draws every code.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "record/csv.h"
+#include "record/index.h"
 #include "record/page.h"
 #include "testing/code_pages.h"
 #include "testing/fakes.h"
@@ -40,14 +48,39 @@ void fill(const std::filesystem::path& work, int texts) {
   }
 }
 
+// Adds the rows of walk `n` to the day's index, as the index appends them.
+void add_walk(const std::filesystem::path& work, int n) {
+  const std::string day = format_date(kToday);
+  std::ofstream index(work / "img_ewm" / day / "index.csv", std::ios::binary | std::ios::app);
+  for (int row = 0; row < 20; ++row) {
+    const std::string text = row < 10 ? code(row) : code(-1 - (n * 5 + row % 5));
+    const std::string file = std::to_string(n) + "-" + std::to_string(row) + "_" + day + ".jpg";
+    const Detection detection{
+        .found = {kToday, 12, 0, 0},
+        .file = file,
+        .invitation = text,
+        .thread = "https://tieba.baidu.com/p/8" + std::to_string(n * 20 + row),
+        .post_date = day,
+        .picture = "http://tiebapic.baidu.com/forum/pic/item/x.jpg"};
+    index << csv_line(index_row(detection, "", latest_expiry(day)));
+    std::ofstream(work / "img_ewm" / day / file, std::ios::binary) << "\xFF\xD8";
+  }
+}
+
 void BM_PageAfterAWalk(benchmark::State& state) {
   testing::TempDir work;
   fill(work.path(), static_cast<int>(state.range(0)));
   CodePage page(work.path());
-  page.write(kToday);  // the run's earlier walks drew the codes
-  for (auto _ : state) page.write(kToday);
+  page.write(kToday);  // after the run's earlier walks
+  int walk = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    add_walk(work.path(), ++walk);
+    state.ResumeTiming();
+    page.write(kToday);
+  }
 }
-BENCHMARK(BM_PageAfterAWalk)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageAfterAWalk)->Arg(20)->Arg(200)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_FirstPageOfARun(benchmark::State& state) {
   testing::TempDir work;

@@ -1,7 +1,6 @@
 #include "record/html.h"
 
-#include <algorithm>
-
+#include "platform/browser.h"
 #include "platform/utf8.h"
 
 namespace tieba {
@@ -67,13 +66,9 @@ void append_escaped(std::string& out, std::string_view text) {
   }
 }
 
-bool is_web_address(std::string_view text) {
-  auto starts = [&](std::string_view scheme) {
-    return text.size() > scheme.size() &&
-           std::equal(scheme.begin(), scheme.end(), text.begin(),
-                      [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b + 32 : b); });
-  };
-  return (starts("http://") || starts("https://")) && !has_control_character(text);
+bool is_link_address(const std::string& text) {
+  const std::size_t scheme = text.find("://") + 3;
+  return is_web_address(text) && text.size() > scheme && !has_control_character(text);
 }
 
 std::string address_segment(std::string_view name) {

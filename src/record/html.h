@@ -14,9 +14,10 @@ std::string html_escaped(std::string_view text);
 // The same, added to `out`.
 void append_escaped(std::string& out, std::string_view text);
 
-// True for an absolute http or https address (the scheme in any case),
-// the only links the page makes.
-bool is_web_address(std::string_view text);
+// True for the only links the page makes: a web address (is_web_address:
+// http or https, the scheme in any case) with something after the scheme
+// and no control character.
+bool is_link_address(const std::string& text);
 
 // `name` as one segment of a relative address: every byte but letters,
 // digits and -._~ percent-encoded, so that a name holding '/', '?', '#',

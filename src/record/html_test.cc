@@ -26,14 +26,14 @@ TEST(HtmlEscaped, MarkupAndBrokenTextStandAsText) {
   }
 }
 
-TEST(IsWebAddress, OnlyHttpAndHttpsWithSomethingAfter) {
+TEST(IsLinkAddress, OnlyHttpAndHttpsWithSomethingAfter) {
   for (const char* yes : {"https://tieba.baidu.com/p/1", "http://x", "HTTPS://X/", "hTtP://x"}) {
-    EXPECT_TRUE(is_web_address(yes)) << yes;
+    EXPECT_TRUE(is_link_address(yes)) << yes;
   }
   for (const char* no :
        {"javascript:alert(1)", "https://", "ftp://x", "//tieba.baidu.com/p/1", " https://x",
         "file:///etc/passwd", "data:text/html,x", "https://x\ny", "https:x", ""}) {
-    EXPECT_FALSE(is_web_address(no)) << no;
+    EXPECT_FALSE(is_link_address(no)) << no;
   }
 }
 

@@ -33,7 +33,7 @@ bool is_plain_file_name(const std::string& name) {
 void gather(Gathered& gathered, const Sighting& row, const PictureExists& exists) {
   CodeCard& card = gathered.card;
   ++card.sightings;
-  if (is_web_address(row.thread) && gathered.threads.insert(row.thread).second) {
+  if (is_link_address(row.thread) && gathered.threads.insert(row.thread).second) {
     card.threads.push_back(row.thread);
   }
   if (is_plain_file_name(row.file) && !gathered.pictures.contains({row.day, row.file}) &&

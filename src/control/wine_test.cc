@@ -121,7 +121,8 @@ TEST_F(WineExecutable, WritesThePageOfCodesByteForByteAsTheLinuxBuild) {
   if (testing::local_date_before(0) != day) GTEST_SKIP() << "the run passed midnight";
   const std::string written = testing::read_file(dir_.path() / "img_ewm" / page_name);
   for (const std::string& code : testing::sample_valid_codes()) {
-    EXPECT_NE(written.find(">" + html_escaped(code) + "<"), std::string::npos) << code;
+    const std::string shown = html_escaped(code);
+    EXPECT_NE(written.find("<p class=\"text\">" + shown + "</p>"), std::string::npos) << code;
   }
 
   testing::TempDir same;

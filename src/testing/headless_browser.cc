@@ -31,7 +31,8 @@ std::optional<fs::path> find_chromium() {
 std::string file_address(const fs::path& path) {
   std::string address = "file://";
   for (const fs::path& part : fs::absolute(path).relative_path()) {
-    address += "/" + address_segment(part.generic_string());
+    address += '/';
+    append_address_segment(address, part.generic_string());
   }
   return address;
 }

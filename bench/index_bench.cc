@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,26 +19,41 @@ namespace {
 
 constexpr Date run_date{2026, 12, 18};
 
+// 16 characters that look drawn at random, as the tail of a real code's
+// text does, so that lookups by text meet no order of the benchmark's own.
+std::string code_of(long long n) {
+  static constexpr char letters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::uint64_t x = static_cast<std::uint64_t>(n) + 0x9E3779B97F4A7C15u;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+  x ^= x >> 31;
+  std::string code;
+  for (int i = 0; i < 16; ++i, x >>= 4) code += letters[(x & 15) + 16 * (i % 4)];
+  return code;
+}
+
 Detection detection(long long n) {
   const std::string id = std::to_string(n);
   return {.found = {run_date, 9, 30, 0},
           .file = "abcdefghijklmnop_2026-12-17.jpg",
-          .invitation = "https://weixin.qq.com/g/AwYAAHxx-" + id,
+          .invitation = "https://weixin.qq.com/g/" + code_of(n),
           .thread = "https://tieba.baidu.com/p/91234" + id,
           .post_date = "2026-12-17",
           .picture = "http://tiebapic.baidu.com/forum/w%3D580/sign=8c1f3a" + id + ".jpg"};
 }
 
 // An index of `rows` rows in the archive folder of `day`, whose texts are
-// numbered from `first`.
+// numbered from `first`; written row by row, so that the benchmark's peak
+// memory is the index's, not this setup's.
 void fill(const std::filesystem::path& work, const std::string& day, long long first, int rows) {
-  std::vector<CsvRecord> table{CsvRecord(index_columns.begin(), index_columns.end())};
+  std::filesystem::create_directories(archive_folder(work, day));
+  std::ofstream out(archive_folder(work, day) / index_name, std::ios::binary);
+  out << csv_text({CsvRecord(index_columns.begin(), index_columns.end())});
   for (int i = 0; i < rows; ++i) {
     const Detection row = detection(first + i);
-    table.push_back(index_row(row, "", latest_expiry(row.post_date)));
+    out << csv_line(index_row(row, "", latest_expiry(row.post_date)));
   }
-  std::filesystem::create_directories(archive_folder(work, day));
-  std::ofstream(archive_folder(work, day) / index_name, std::ios::binary) << csv_text(table);
 }
 
 double peak_rss_mib() {

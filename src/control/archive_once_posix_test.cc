@@ -1,5 +1,5 @@
 // A picture with several invitations is archived once, watched with inotify:
-// every copy ends in a rename onto its name.
+// every copy creates a temporary file and ends in a rename onto its name.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 class RenameWatch {
  public:
   explicit RenameWatch(const fs::path& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
+    // Creations between the renames keep the kernel from folding like
+    // events into one.
+    inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO);
   }
   ~RenameWatch() { close(fd_); }
 
@@ -33,7 +35,7 @@ class RenameWatch {
     for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
       for (char* at = buffer; at < buffer + n;) {
         const auto* event = reinterpret_cast<const inotify_event*>(at);
-        if (event->len > 0 && name == event->name) ++seen;
+        if ((event->mask & IN_MOVED_TO) && event->len > 0 && name == event->name) ++seen;
         at += sizeof(inotify_event) + event->len;
       }
     }

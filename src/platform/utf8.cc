@@ -46,7 +46,11 @@ std::optional<std::vector<char32_t>> decode_utf8(std::string_view text) {
 
 bool is_valid_utf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
-    if (next_code_point(text, i) < 0) return false;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;  // the common case, without a call
+    } else if (next_code_point(text, i) < 0) {
+      return false;
+    }
   }
   return true;
 }

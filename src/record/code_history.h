@@ -33,7 +33,7 @@ bool still_valid(const CodeSighting& sighting, Date today);
 // The rows folded by invitation text. The order of adding does not matter,
 // and a row added twice changes nothing: each text keeps the least day and
 // the least post day. Memory grows with the number of distinct texts (their
-// length and about 80 bytes each), not with the rows.
+// length and about 100 bytes more each), not with the rows.
 class CodeHistory {
  public:
   // A row of the index of run date `day` (a run-date folder's name, or the

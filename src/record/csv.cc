@@ -31,6 +31,16 @@ void append_field(std::string& out, std::string_view field) {
   out += '"';
 }
 
+// Where the next comma, quote, CR or LF stands; the end when none does. A
+// loop of its own: find_first_of would search the four for every byte.
+std::size_t next_special(std::string_view text, std::size_t at) {
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') break;
+  }
+  return at;
+}
+
 }  // namespace
 
 std::string csv_line(const CsvRecord& record) {
@@ -108,7 +118,7 @@ void CsvReader::feed(std::string_view piece, const Each& each) {
         continue;
       }
     }
-    const std::size_t special = std::min(piece.find_first_of(",\r\n\"", at), piece.size());
+    const std::size_t special = next_special(piece, at);
     if (special > at) {
       keep(piece.substr(at, special - at));
       at = special;

@@ -73,10 +73,10 @@ struct CodeIndex::Followed {
   std::string why_not_own() const {
     const IndexFileInfo& info = parser.info();
     if (info.status != IndexStatus::read) return info.problem;
+    if (!parser.at_record_start()) return "最后一行没有结束，或有引号没有闭合";
     if (info.encoding != "UTF-8") return "它是 " + info.encoding + " 编码，像是电子表格另存的";
     if (!parser.valid_utf8()) return "其中有不是 UTF-8 的字节";
     if (!parser.columns()) return "首行缺少索引的列名";
-    if (!parser.at_record_start()) return "最后一行没有结束，或有引号没有闭合";
     return "";
   }
 };

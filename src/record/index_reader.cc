@@ -144,6 +144,7 @@ struct IndexParser::State {
   CsvReader csv;
   std::optional<Places> places;  // set once the header is read
   std::optional<std::array<std::size_t, 8>> columns;
+  std::string start;  // the bytes before the encoding is told
   bool started = false;
   bool stopped = false;
   const EachRow* each = nullptr;
@@ -170,7 +171,16 @@ struct IndexParser::State {
 
   void feed(std::string_view bytes, bool last, const EachRow& each_row) {
     if (stopped) return;
-    if (!started && (!bytes.empty() || last)) {
+    std::string first;
+    if (!started) {
+      // The encoding is told from the first record whole, or the first
+      // piece of a file's size, however the bytes come in.
+      start.append(bytes);
+      if (!last && start.size() < piece_bytes && start.find_first_of("\r\n") == start.npos) {
+        return;
+      }
+      first = std::move(start);
+      bytes = first;
       started = true;
       if (!decoder.start(bytes, info.encoding)) {
         info.status = IndexStatus::unreadable;
@@ -202,7 +212,9 @@ const std::optional<std::array<std::size_t, 8>>& IndexParser::columns() const {
   return state_->columns;
 }
 bool IndexParser::valid_utf8() const { return !state_->decoder.gbk() && state_->utf8.valid(); }
-bool IndexParser::at_record_start() const { return state_->csv.at_record_start(); }
+bool IndexParser::at_record_start() const {
+  return state_->started ? state_->csv.at_record_start() : state_->start.empty();
+}
 
 void IndexParser::pending_row(const EachRow& each) const {
   CsvRecord last = state_->csv.pending();

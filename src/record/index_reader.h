@@ -48,7 +48,8 @@ using EachRow = std::function<void(IndexRow& row)>;
 
 // Reads one index from its bytes as they are handed in, piece by piece, the
 // way read_index_file below reads a file; for a reader that follows a file
-// as it grows. The encoding is told from the first bytes.
+// as it grows. The encoding is told from the first record,
+// or from the first 64 KiB when that is longer; rows come once it is told.
 class IndexParser {
  public:
   explicit IndexParser(std::filesystem::path path);
@@ -72,7 +73,8 @@ class IndexParser {
   // True when the bytes so far end a record outside quotes.
   bool at_record_start() const;
   // Hands on the row that the bytes so far leave unended, as finish would,
-  // while reading can go on; for a file that is not to be added to.
+  // while reading can go on; for a file that is not to be added to. In GBK,
+  // up to three bytes at the very end that do not convert yet are left out.
   void pending_row(const EachRow& each) const;
 
  private:

@@ -212,6 +212,7 @@ TEST_F(CodeIndexTest, AFileThatIsNotItsOwnStaysAsItIsAndTheRunsRowsGoToTheNextFi
            {"a stray opening quote", file_of("\"" + a_row + a_row), "引号没有闭合", false},
            {"the last row unended", file_of(a_row.substr(0, a_row.size() - 2)), "最后一行没有结束",
             true},
+           {"one line, unended", "a,b", "最后一行没有结束", false},
            {"a column deleted",
             bom + std::string("发现时间,文件,邀请链接\r\n,,") + invite_a + "\r\n",
             "首行缺少索引的列名", true},

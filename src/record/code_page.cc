@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/files.h"
 #include "record/archive.h"
 #include "record/index_format.h"
 #include "record/index_reader.h"
@@ -128,6 +129,10 @@ std::vector<std::string> CodePage::refresh(const fs::path& root, Date today) {
 CodePage::KnownFile CodePage::read(const fs::path& file, const std::string& day, Date today,
                                    std::vector<std::string>& problems) {
   KnownFile known;
+  // Under the lock that every run takes to add a row, so that no row is
+  // read half written; a file that cannot be locked is read all the same.
+  std::error_code unlocked;
+  const LockedFile lock(file, unlocked);
   const IndexFileInfo info = read_index_file(file, [&](IndexRow& row) {
     history_.add(day, row);
     Sighting sighting{day, std::move(row.invitation), std::move(row.thread),

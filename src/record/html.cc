@@ -26,8 +26,22 @@ std::string html_escaped(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Plain text that stands for itself.
+bool is_plain(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+}
+
+}  // namespace
+
 void append_escaped(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    std::size_t plain = i;
+    while (plain < text.size() && is_plain(text[plain])) ++plain;
+    out.append(text.substr(i, plain - i));
+    if ((i = plain) == text.size()) break;
     const char c = text[i];
     if (static_cast<unsigned char>(c) >= 0x80) {
       const std::size_t length = sequence_length(text, i);
@@ -60,8 +74,8 @@ void append_escaped(std::string& out, std::string_view text) {
       case '\r':
         out += c;
         break;
-      default:
-        out += c < 0x20 || c == 0x7F ? std::string_view(replacement) : std::string_view(&c, 1);
+      default:  // the other controls
+        out += replacement;
     }
   }
 }

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/clock.h"
@@ -57,7 +57,7 @@ class CodePage {
   struct DayFolder {
     std::filesystem::file_time_type modified{};
     std::vector<std::filesystem::path> indexes;  // in number order
-    std::set<std::string> files;                 // the plain files, by name
+    std::unordered_set<std::string> files;       // the plain files, by name
   };
 
   const DayFolder& day_folder(const std::filesystem::path& root, const std::string& day);

@@ -16,7 +16,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev python3 openssl
   libcurl4-openssl-dev libzbar-dev libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev
   libzxing-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
-  iproute2 util-linux"
+  iproute2 util-linux chromium fonts-wqy-microhei fonts-noto-color-emoji"
 
 deps() {
   sh "$ROOT/tools/install-packages.sh" $PACKAGES

@@ -1,5 +1,6 @@
 // The start-up order under the program's catch-all.
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "control/tieba_cai.h"
@@ -23,12 +24,15 @@ int run_guarded(Console& console, const std::function<int()>& body) {
 }
 
 int run_program(Platform& platform) {
-  return run_guarded(platform.console, [&] {
-    tieba_cai collector(platform);
-    collector.bbgx();
-    collector.main_tieba();
+  std::optional<tieba_cai> collector;
+  const int status = run_guarded(platform.console, [&] {
+    collector.emplace(platform);
+    collector->bbgx();
+    collector->main_tieba();
     return 0;
   });
+  if (collector) collector->finish();
+  return status;
 }
 
 }  // namespace tieba

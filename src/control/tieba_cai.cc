@@ -13,9 +13,11 @@ tieba_cai::tieba_cai(Platform& platform)
       time1(format_date(platform.clock.today())),
       banben(version),
       platform_(platform),
-      record_(platform.work_dir, time1, [this](const std::string& sentence) {
-        platform_.console.error_line("提示：" + sentence);
-      }) {}
+      record_(platform.work_dir, time1,
+              [this](const std::string& sentence) {
+                platform_.console.error_line("提示：" + sentence);
+              }),
+      page_(platform.work_dir) {}
 
 void tieba_cai::bbgx() { check_notice(platform_, banben); }
 
@@ -25,6 +27,21 @@ void tieba_cai::ba_content(const std::string& kw, long long yeshu) {
   const WalkCounts counts = walk_forum(
       tools, headers, kw, yeshu, [this](const PictureLink& link) { return picture_step(link); });
   print_summary(counts);
+  if (page_due_) write_page();
+}
+
+void tieba_cai::finish() {
+  if (page_due_) write_page();
+}
+
+void tieba_cai::write_page() {
+  page_due_ = false;
+  try {
+    page_.write(platform_.clock.today());
+  } catch (const std::exception& error) {
+    platform_.console.error_line("提示：" + std::string(error.what()) +
+                                 "，仍有效的二维码页面没有更新。");
+  }
 }
 
 std::string tieba_cai::get_img(const std::string& img_url, const std::string& tail_info) {
@@ -57,6 +74,7 @@ PictureReport tieba_cai::picture_step(const PictureLink& link) {
   } catch (...) {
     return {.read = false, .codes = 0};
   }
+  page_due_ = true;
   for (const std::string& invitation : outcome.invitations) {
     print_detection(outcome);
     record_.add_row({.found = platform_.clock.now(),

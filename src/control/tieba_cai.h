@@ -7,6 +7,7 @@
 
 #include "platform/http.h"
 #include "platform/platform.h"
+#include "record/page.h"
 #include "record/record.h"
 #include "screen/screen.h"
 #include "walk/walk.h"
@@ -25,7 +26,8 @@ class tieba_cai {
   void main_tieba();
   // The start-up notice check; throws EndProgram{0} after a forced update.
   void bbgx();
-  // Walks the first `yeshu` list pages of forum `kw`, then prints its summary.
+  // Walks the first `yeshu` list pages of forum `kw`, then prints its summary
+  // and, when the walk archived a code, writes the page of codes.
   void ba_content(const std::string& kw, long long yeshu);
   // Downloads and screens one picture, archiving it once and printing a
   // detection line for each group invitation it carries; returns the
@@ -33,15 +35,22 @@ class tieba_cai {
   // exception. The index of the codes found is the walks': get_img adds
   // nothing to it.
   std::string get_img(const std::string& img_url, const std::string& tail_info);
+  // At the program's end: writes the page of codes when a code was archived
+  // since it was last written (by a walk that an interrupt or a failure
+  // ended). Never throws.
+  void finish();
 
  private:
   PictureOutcome screen(const std::string& link, const std::string& post_date);
   void print_detection(const PictureOutcome& outcome);
   PictureReport picture_step(const PictureLink& link);
   void print_summary(const WalkCounts& counts);
+  void write_page();
 
   Platform& platform_;
   Record record_;  // the run's: earlier days' indexes are read once
+  CodePage page_;
+  bool page_due_ = false;  // a code was archived since the page was written
 };
 
 // The program's catch-all: runs `body` and returns its exit status, or the

@@ -13,6 +13,9 @@
 #include <memory>
 
 #include "platform/clock.h"
+#include "record/html.h"
+#include "record/page.h"
+#include "testing/code_pages.h"
 #include "testing/dialogue.h"
 #include "testing/fakes.h"
 #include "testing/fixture_server.h"
@@ -102,6 +105,31 @@ TEST_F(WineExecutable, WalksAForumServedLocallyAndArchivesTheInvitation) {
   EXPECT_EQ(run.out, forum.expected_output(archived));
   forum.check_index(dir_.path(), archived, started, ended);
   forum.check_requests(server.requests());
+}
+
+// The page of codes that the exe writes after its walk, from earlier days
+// with codes of every kind (one day's index saved again in GBK), is the
+// page that the Linux build writes from the same indexes on the same day.
+TEST_F(WineExecutable, WritesThePageOfCodesByteForByteAsTheLinuxBuild) {
+  if (!enter()) return;
+  testing::LocalForum forum;
+  testing::FixtureServer server(forum.routes(), testing::Certificate::trusted, 443, 80);
+  const std::string day = testing::local_date_before(0);
+  testing::write_sample_days(dir_.path(), *parse_date(day));
+  auto run = run_tieba(testing::LocalForum::kInput);
+  ASSERT_EQ(run.status, 0) << run.err;
+  if (testing::local_date_before(0) != day) GTEST_SKIP() << "the run passed midnight";
+  const std::string written = testing::read_file(dir_.path() / "img_ewm" / page_name);
+  for (const std::string& code : testing::sample_valid_codes()) {
+    const std::string shown = html_escaped(code);
+    EXPECT_NE(written.find("<p class=\"text\">" + shown + "</p>"), std::string::npos) << code;
+  }
+
+  testing::TempDir same;
+  fs::copy(dir_.path() / "img_ewm", same.path() / "img_ewm", fs::copy_options::recursive);
+  fs::remove(same.path() / "img_ewm" / page_name);
+  CodePage(same.path()).write(*parse_date(day));
+  EXPECT_EQ(testing::read_file(same.path() / "img_ewm" / page_name), written);
 }
 
 TEST_F(WineExecutable, AForcedUpdateHandsTheAddressToTheBrowserAndEnds) {

@@ -73,4 +73,9 @@ Date days_after(Date date, int days) {
           static_cast<int>(unsigned{later.day()})};
 }
 
+int days_between(Date from, Date to) {
+  using namespace std::chrono;
+  return static_cast<int>((sys_days{calendar(to)} - sys_days{calendar(from)}).count());
+}
+
 }  // namespace tieba

@@ -46,6 +46,9 @@ bool is_calendar_date(Date date);
 // `date` must be a calendar date.
 Date days_before(Date date, int days);
 Date days_after(Date date, int days);
+// The days from `from` to `to`, negative when `to` comes first; both must be
+// calendar dates.
+int days_between(Date from, Date to);
 
 std::unique_ptr<Clock> make_system_clock();
 std::unique_ptr<Sleeper> make_system_sleeper();

@@ -68,6 +68,12 @@ std::vector<Route> LocalForum::routes() const {
 
 std::string LocalForum::check_archive(const std::filesystem::path& work_dir) const {
   EXPECT_EQ(folder_entries(work_dir), std::vector<std::string>{"img_ewm"});
+  // The page of codes beside the day's folder, with the one code's card.
+  EXPECT_EQ(folder_entries(work_dir / "img_ewm"),
+            (std::vector<std::string>{local_date_before(0), "index.html"}));
+  const std::string page = read_file(work_dir / "img_ewm" / "index.html");
+  EXPECT_EQ(page.find("<article>"), page.rfind("<article>")) << page;
+  EXPECT_NE(page.find("<article>"), std::string::npos) << page;
   const std::filesystem::path archive = work_dir / "img_ewm" / local_date_before(0);
   std::vector<std::string> archived = folder_entries(archive);
   const auto index = std::find(archived.begin(), archived.end(), "index.csv");

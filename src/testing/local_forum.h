@@ -35,8 +35,8 @@ class LocalForum {
   std::vector<Route> routes() const;
 
   // Checks that `work_dir` holds exactly the archive with one byte-identical
-  // copy of the invitation, named as the program names it, and the index;
-  // returns the name.
+  // copy of the invitation, named as the program names it, the index, and
+  // the page of codes with one card; returns the name.
   std::string check_archive(const std::filesystem::path& work_dir) const;
   // Checks the index byte for byte: one row for the archived picture, found
   // between the local times `started` and `ended`.

@@ -254,9 +254,9 @@ build_curl() {
     make -C include install >/dev/null && make install-pkgconfigDATA >/dev/null)
 }
 
-# Reader only, and nothing else of it: no writers, tools, tests or bindings.
+# The readers, and the writers for the page of codes; no tools, tests or bindings.
 build_zxing() {
-  cmake_dep zxing-cpp -DBUILD_READERS=ON -DBUILD_WRITERS=OFF -DBUILD_EXAMPLES=OFF \
+  cmake_dep zxing-cpp -DBUILD_READERS=ON -DBUILD_WRITERS=ON -DBUILD_EXAMPLES=OFF \
     -DBUILD_BLACKBOX_TESTS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYTHON_MODULE=OFF \
     -DBUILD_DEPENDENCIES=LOCAL
   [ -f "$PREFIX/lib/pkgconfig/zxing.pc" ] || pc_file zxing 1.4.0 -lZXing

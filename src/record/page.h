@@ -1,0 +1,76 @@
+// The page of the codes that still work, img_ewm/index.html: one card for
+// each valid code text of every day's index (page_model.h), with the code
+// drawn anew so that a phone scans it from the monitor. It opens from the
+// disk and runs and loads nothing: no script, every outside text escaped, a
+// Content-Security-Policy that forbids scripts and remote loads.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/clock.h"
+#include "record/page_model.h"
+
+namespace tieba {
+
+inline constexpr char page_name[] = "index.html";
+// About this many CSS pixels on a side for a drawn code.
+inline constexpr int code_pixels = 264;
+
+// The inline SVG of a code text; empty when it cannot be drawn.
+using DrawCode = std::function<const std::string&(const std::string& text)>;
+
+// The whole page, UTF-8, for `model`.
+std::string page_html(const PageModel& model, const DrawCode& draw);
+
+// The page of one run's working folder. Between writes it keeps what the
+// indexes hold, so that it reads again only the index files that changed
+// (today's, as rows are added), the listing of each day folder until the
+// folder changes, and the drawings of the codes shown, so that a code is
+// drawn once a run however often the page is written. What it keeps grows
+// with the distinct texts of all days (the fold, about 100 bytes each),
+// the names in the day folders, and the rows of the last eight days' posts.
+class CodePage {
+ public:
+  explicit CodePage(std::filesystem::path work_dir);
+
+  // Writes the page for `today` from every day's index files: to a
+  // temporary file that then replaces the page, so the page on disk is
+  // always whole. An index file that cannot be read is named on the page.
+  // Throws Failure when the page cannot be written.
+  void write(Date today);
+
+ private:
+  struct KnownFile {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified{};
+    bool whole = false;          // read whole as an index
+    std::vector<Sighting> rows;  // those that may_be_valid when read
+  };
+
+  // A day folder as last listed: a folder's time changes with its entries.
+  struct DayFolder {
+    std::filesystem::file_time_type modified{};
+    std::vector<std::filesystem::path> indexes;  // in number order
+    std::unordered_set<std::string> files;       // the plain files, by name
+  };
+
+  const DayFolder& day_folder(const std::filesystem::path& root, const std::string& day);
+  std::vector<std::string> refresh(const std::filesystem::path& root, Date today);
+  KnownFile read(const std::filesystem::path& file, const std::string& day, Date today,
+                 std::vector<std::string>& problems);
+  std::string html(const PageModel& model);
+
+  std::filesystem::path work_dir_;
+  std::map<std::string, DayFolder> days_;
+  std::map<std::filesystem::path, KnownFile> files_;
+  CodeHistory history_;                          // every row of files_
+  std::map<std::string, std::string> drawings_;  // code text -> its SVG
+};
+
+}  // namespace tieba

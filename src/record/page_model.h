@@ -1,0 +1,62 @@
+// What the page of codes shows (page.h): one card for each code text still
+// valid on a day, made from the rows of every day's index.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "record/code_history.h"
+
+namespace tieba {
+
+// A row of a day's index, as the page reads it.
+struct Sighting {
+  std::string day;         // the run date of the index's folder, "%Y-%m-%d"
+  std::string invitation;  // the code's text
+  std::string thread;      // the thread address
+  std::string post_date;   // as the thread page wrote it
+  std::string file;        // the archive copy's name in the day's folder
+};
+
+struct CodeCard {
+  std::string text;
+  std::string first_post;             // the earliest post date of the text, "%Y-%m-%d"
+  std::string expiry;                 // 最晚失效
+  int days_left = 0;                  // from the page's day to the expiry; 0 on its last day
+  std::vector<std::string> threads;   // web addresses only, each once, first seen first
+  std::vector<std::string> pictures;  // "<day>/<file>" of the copies that exist, each once
+  int sightings = 0;                  // rows with the text
+  std::vector<std::string> days;      // the days of those rows, each once, oldest first
+};
+
+struct PageModel {
+  Date today;
+  std::vector<CodeCard> cards;        // newest first post first
+  int expired = 0;                    // texts whose 最晚失效 has passed
+  int undated = 0;                    // texts with no post date that names a day
+  std::vector<std::string> problems;  // indexes that could not be read, in words
+};
+
+// Tells whether the archive copy `file` of the day's folder is still there.
+using PictureExists = std::function<bool(const std::string& day, const std::string& file)>;
+
+// Whether the row's text may still be valid on `today` or later, as far as
+// the row tells: it names no post day, or one within the days a code works.
+// The rows of every valid text are among these.
+bool may_be_valid(const Sighting& row, Date today);
+
+// The page's model on `today`: a text is valid when 最晚失效, its earliest
+// post date on any row plus the days an invitation works, is today or
+// later (still_valid of `history`, the fold of every row of every index).
+// The cards show `rows`, which must hold every row of each valid text (the
+// rows that may_be_valid, say). Cards come by first post date, newest
+// first, then by the last day seen, latest first, then by text. A picture
+// name that is not one plain file name is never shown.
+PageModel page_model(const std::vector<Sighting>& rows, const CodeHistory& history, Date today,
+                     const PictureExists& exists);
+// The same with `rows` the whole of every index.
+PageModel page_model(const std::vector<Sighting>& rows, Date today, const PictureExists& exists);
+
+}  // namespace tieba

@@ -47,11 +47,13 @@ Stage zxing_stage() {
 }
 
 // The copy for the reading after it: the gate copy is searched already.
+// Where the gate copy holds a flood, so do the sharper copies.
 Stage sharpened_copy_stage(const Sharpening& how, bool gated) {
   return {
       "sharpened copy", beyond,
       [how, gated](const ReadingState& state) {
-        if (!state.searched || (gated && state.finders.patterns.empty())) return beyond;
+        if (!state.searched || state.finders.overflowed) return beyond;
+        if (gated && state.finders.patterns.empty()) return beyond;
         const Cost layer = copy_cost(pixels(state.working())) / 3;
         return how == gate_sharpening ? layer : 2 * copy_cost(pixels(state.working())) + layer;
       },

@@ -42,17 +42,19 @@ TEST(FloodScreeningTest, EveryFloodEndsAndZBarsInvitationOverItIsFound) {
   }
 }
 
-// What the chain states for the reading of one sharpened copy, when it
-// does not pass it over.
-Cost stated_cost_of_sharpened(const GreyImage& image, const Sharpening& how) {
+// What the chain states for the reading of each sharpened copy, in the
+// order of default_sharpenings; -1 where it does not come to it. The copies
+// are not read.
+std::vector<Cost> stated_costs_of_sharpened(const GreyImage& image) {
   std::vector<Stage> stages =
-      screening_stages({.zxing = false, .sharpenings = {how}, .cutouts = false, .contrast = false});
+      screening_stages({.zxing = false, .cutouts = false, .contrast = false});
   std::erase_if(stages, [](const Stage& stage) { return std::string(stage.name) == "zbar"; });
-  Cost stated = -1;
+  std::vector<Cost> stated(default_sharpenings.size(), -1);
+  std::size_t next = 0;
   for (Stage& stage : stages) {
     if (std::string(stage.name) != "sharpened") continue;
-    stage.cost = [&stated, cost = stage.cost](const ReadingState& state) {
-      return stated = cost(state);
+    stage.cost = [&stated, at = next++, cost = stage.cost](const ReadingState& state) {
+      return stated[at] = cost(state);
     };
     stage.read = [](ReadingState&) { return std::vector<ReadCode>{}; };
   }
@@ -73,12 +75,17 @@ TEST(FloodScreeningTest, EachSharpenedCopyReadIsCostedFromWhatItShows) {
     found.push_back(std::async(std::launch::async, [c] {
       const GreyImage image = decode_grey(testing::flood_body(c));
       std::vector<Sharpened> each;
-      for (const Sharpening& how : default_sharpenings) {
+      for (const Cost stated : stated_costs_of_sharpened(image)) {
+        const Sharpening& how = default_sharpenings[each.size()];
+        if (stated < 0 || stated > reading_bound) {  // passed over
+          each.push_back({stated, stated});          // nothing to check
+          continue;
+        }
         const FinderSearch search = search_finders(sharpened(image, how));
         const Cost shown = search.overflowed ? beyond
                                              : zxing_cost(std::int64_t{image.width} * image.height,
                                                           search.candidates.size());
-        each.push_back({stated_cost_of_sharpened(image, how), shown});
+        each.push_back({stated, shown});
       }
       return each;
     }));
@@ -88,7 +95,6 @@ TEST(FloodScreeningTest, EachSharpenedCopyReadIsCostedFromWhatItShows) {
     const std::vector<Sharpened> each = found[i].get();
     for (std::size_t s = 0; s < each.size(); ++s) {
       SCOPED_TRACE("sharpening " + std::to_string(s));
-      if (each[s].stated < 0 || each[s].stated > reading_bound) continue;  // passed over
       EXPECT_GE(each[s].stated, std::min(each[s].shown, reading_bound + 1));
     }
   }

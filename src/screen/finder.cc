@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -90,7 +91,8 @@ Binary::Binary(const GreyImage& image)
   // Mean grey, darkest and lightest over the blocks within `reach`: along
   // the rows of blocks, then down.
   const std::size_t count = stats.size();
-  std::vector<std::uint32_t> mean(count), blocks(count);
+  std::vector<std::uint32_t> mean(count), blocks(count), block_mean(count);
+  for (std::size_t i = 0; i < count; ++i) block_mean[i] = stats[i].sum / stats[i].count;
   std::vector<std::uint8_t> low(count), high(count);
   for (int by = 0; by < down; ++by) {
     for (int bx = 0; bx < across_; ++bx) {
@@ -98,7 +100,7 @@ Binary::Binary(const GreyImage& image)
       std::uint8_t lo = 255, hi = 0;
       for (int i = std::max(0, bx - reach); i <= std::min(across_ - 1, bx + reach); ++i) {
         const BlockStats& s = stats[std::size_t(by) * across_ + i];
-        sum += s.sum / s.count;
+        sum += block_mean[std::size_t(by) * across_ + i];
         ++n;
         lo = std::min(lo, s.low);
         hi = std::max(hi, s.high);
@@ -138,9 +140,15 @@ void Binary::row(int y, std::vector<std::uint8_t>& out) const {
 }
 
 // Five runs, dark first, in the ratio 1:1:3:1:1 within half a module.
+// Most rows of a photograph fail at once: whole numbers tell them, a little
+// wider than the test itself.
 bool finder_ratio(const std::array<int, 5>& runs) {
   const int total = std::accumulate(runs.begin(), runs.end(), 0);
   if (total < 7) return false;
+  for (int i : {0, 1, 3, 4}) {
+    if (14 * runs[i] < total || 14 * runs[i] > 3 * total) return false;
+  }
+  if (14 * runs[2] < 3 * total || 14 * runs[2] > 9 * total) return false;
   const float module = total / 7.0f, slack = module / 2;
   return std::abs(runs[0] - module) < slack && std::abs(runs[1] - module) < slack &&
          std::abs(runs[2] - 3 * module) < 3 * slack && std::abs(runs[3] - module) < slack &&
@@ -226,26 +234,29 @@ class Candidates {
   std::vector<std::size_t> open_;
 };
 
-// Every run of one colour along a binarised row, as lengths.
-// Spans of eight equal bytes are passed over whole.
+// Every run of one colour along a binarised row, as lengths. Eight pixels
+// at a time are compared with their left neighbours, and only the changes
+// of colour among them are visited.
 void row_runs(const std::vector<std::uint8_t>& row, std::vector<int>& runs) {
   runs.clear();
   const std::size_t size = row.size();
   std::size_t start = 0, x = 1;
-  while (x < size) {
-    if (x + 8 <= size) {
-      std::uint64_t word;
-      std::memcpy(&word, row.data() + x, 8);
-      if (word == 0x0101010101010101ull * row[x - 1]) {
-        x += 8;
-        continue;
-      }
+  for (; x + 8 <= size; x += 8) {
+    std::uint64_t here, left;
+    std::memcpy(&here, row.data() + x, 8);
+    std::memcpy(&left, row.data() + x - 1, 8);
+    static_assert(std::endian::native == std::endian::little, "byte x + i is bits 8i to 8i + 7");
+    for (std::uint64_t changes = here ^ left; changes != 0; changes &= changes - 1) {
+      const std::size_t at = x + std::countr_zero(changes) / 8;
+      runs.push_back(int(at - start));
+      start = at;
     }
+  }
+  for (; x < size; ++x) {
     if (row[x] != row[x - 1]) {
       runs.push_back(int(x - start));
       start = x;
     }
-    ++x;
   }
   runs.push_back(int(size - start));
 }

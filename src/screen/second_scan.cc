@@ -23,15 +23,6 @@ Stage zbar_stage() {
           }};
 }
 
-// The candidates in the layer that ZXing-cpp shrinks a large copy to and
-// reads as well; with `fixed`, as a fixed threshold at mid-grey makes it.
-std::size_t layer_candidates(const GreyImage& copy, bool fixed = false) {
-  if (std::min(copy.width, copy.height) <= zxing_layer_side) return 0;
-  const GreyImage layer = shrunk(copy, zxing_layer_factor);
-  const FinderSearch search = search_finders(fixed ? thresholded(layer) : layer);
-  return search.overflowed ? most_candidates + 1 : search.candidates.size();
-}
-
 // Searched in a sharpened copy, where blurred patterns show their rings;
 // counted also in a copy shrunk as ZXing-cpp shrinks the raster for its
 // second look, where patterns drawn in fine dots would show.
@@ -55,17 +46,36 @@ Stage zxing_stage() {
       [](ReadingState& state) { return read_zxing(state.raster); }};
 }
 
-Stage sharpened_stage(const Sharpening& how, bool gated) {
-  return {"sharpened", reading_bound,
-          [how, gated](const ReadingState& state) {
-            if (gated && state.searched && state.finders.patterns.empty()) return beyond;
-            const Cost copy = how == gate_sharpening ? 0 : copy_cost(pixels(state.working()));
-            return zxing_cost_of_working(state) + copy;
-          },
-          [how](ReadingState& state) {
-            const Placing placing{state.factor, 1, 0, 0};
-            if (how == gate_sharpening) return read_zxing(state.gate_copy, placing);
-            return read_zxing(sharpened(state.working(), how), placing);
+// The copy for the reading after it: the gate copy is searched already.
+// Where the gate copy holds a flood, so do the sharper copies.
+Stage sharpened_copy_stage(const Sharpening& how, bool gated) {
+  return {
+      "sharpened copy", beyond,
+      [how, gated](const ReadingState& state) {
+        if (!state.searched || state.finders.overflowed) return beyond;
+        if (gated && state.finders.patterns.empty()) return beyond;
+        const Cost layer = copy_cost(pixels(state.working())) / 3;
+        return how == gate_sharpening ? layer : 2 * copy_cost(pixels(state.working())) + layer;
+      },
+      [how](ReadingState& state) {
+        const Placing placing{state.factor, 1, 0, 0};
+        if (how == gate_sharpening) {
+          state.copy = {state.gate_copy, placing, state.finders, layer_candidates(state.gate_copy)};
+        } else {
+          state.copy = searched_copy(sharpened(state.working(), how), placing);
+        }
+        return std::vector<ReadCode>{};
+      }};
+}
+
+// ZXing-cpp on the copy the stage before made. A copy passed over stays
+// until the next is made, and is passed over again: its cost is the same.
+Stage copy_reading_stage(const char* name) {
+  return {name, reading_bound, [](const ReadingState& state) { return zxing_cost_of(state.copy); },
+          [](ReadingState& state) {
+            std::vector<ReadCode> codes = read_zxing(state.copy.image, state.copy.placing);
+            state.copy = {};
+            return codes;
           }};
 }
 
@@ -96,17 +106,9 @@ std::vector<FinderPattern> unread_patterns(const ReadingState& state) {
   return unread;
 }
 
-std::size_t patterns_within(const std::vector<FinderPattern>& patterns, const Region& region) {
-  return std::count_if(patterns.begin(), patterns.end(), [&](const FinderPattern& p) {
-    return p.x >= region.x && p.y >= region.y && p.x < region.x + region.width &&
-           p.y < region.y + region.height;
-  });
-}
-
-// What reading a cut-out of the raster costs: it is enlarged twice, or
-// shrunk to four times cutout_pixels, and holds the patterns it holds, those
-// of codes read included, also in ZXing-cpp's shrunk layer when it has one.
-Cost cutout_cost(const Region& region, std::size_t patterns) {
+// What making a cut-out's copy costs, and searching it: it is enlarged
+// twice, or shrunk to four times cutout_pixels, then sharpened.
+Cost cutout_cost(const Region& region) {
   const long long area = std::int64_t{region.width} * region.height;
   const int factor =
       area <= cutout_pixels
@@ -114,9 +116,7 @@ Cost cutout_cost(const Region& region, std::size_t patterns) {
           : shrink_factor(GreyImage{region.width, region.height, {}}, 4 * cutout_pixels);
   const int width = area <= cutout_pixels ? 2 * region.width : region.width / factor;
   const int height = area <= cutout_pixels ? 2 * region.height : region.height / factor;
-  const long long read = std::int64_t{width} * height;
-  const bool layer = std::min(width, height) > zxing_layer_side;
-  return 3 * copy_cost(read) + zxing_cost(read, patterns, layer ? patterns : 0);
+  return 5 * copy_cost(std::int64_t{width} * height);
 }
 
 Stage choice_stage() {
@@ -133,8 +133,7 @@ Stage choice_stage() {
                  code_regions(unread, working.width, working.height, most_cutouts)) {
               const Region region{part.x * state.factor, part.y * state.factor,
                                   part.width * state.factor, part.height * state.factor};
-              state.cutouts.emplace_back(
-                  region, cutout_cost(region, patterns_within(state.finders.candidates, part)));
+              state.cutouts.emplace_back(region, cutout_cost(region));
             }
             return std::vector<ReadCode>{};
           }};
@@ -144,24 +143,25 @@ Stage choice_stage() {
 // enlarged so that modules of two or three pixels become wide enough to
 // sharpen; large ones hold large modules and are only sharpened, shrunk
 // to what an enlarged small one holds.
-std::vector<ReadCode> read_cutout(const GreyImage& raster, const Region& region) {
+SearchedCopy cutout_copy(const GreyImage& raster, const Region& region) {
   const GreyImage part = cropped(raster, region);
   if (pixels(part) <= cutout_pixels) {
-    return read_zxing(sharpened(enlarged_twice(part), cutout_sharpening),
-                      {1, 2, region.x, region.y});
+    return searched_copy(sharpened(enlarged_twice(part), cutout_sharpening),
+                         {1, 2, region.x, region.y});
   }
   const int factor = shrink_factor(part, 4 * cutout_pixels);
-  return read_zxing(sharpened(shrunk(part, factor), gate_sharpening),
-                    {factor, 1, region.x, region.y});
+  return searched_copy(sharpened(shrunk(part, factor), gate_sharpening),
+                       {factor, 1, region.x, region.y});
 }
 
-Stage cutout_stage(std::size_t index) {
-  return {"cut-out", reading_bound,
+Stage cutout_copy_stage(std::size_t index) {
+  return {"cut-out copy", beyond,
           [index](const ReadingState& state) {
             return index < state.cutouts.size() ? state.cutouts[index].second : beyond;
           },
           [index](ReadingState& state) {
-            return read_cutout(state.raster, state.cutouts[index].first);
+            state.copy = cutout_copy(state.raster, state.cutouts[index].first);
+            return std::vector<ReadCode>{};
           }};
 }
 
@@ -170,19 +170,19 @@ Stage cutout_stage(std::size_t index) {
 // fixed threshold of the reading will make it: what ZXing-cpp will see in
 // it bounds the reading.
 Stage contrast_copy_stage() {
-  return {"contrast copy", beyond,
-          [](const ReadingState& state) {
-            if (!state.searched || state.finders.patterns.empty()) return beyond;
-            return 6 * copy_cost(pixels(state.working()));
-          },
-          [](ReadingState& state) {
-            state.contrast_copy =
-                locally_normalised(state.working(), contrast_radius, contrast_gain);
-            state.contrast_finders = search_finders(thresholded(state.contrast_copy));
-            state.contrast_layer_candidates = layer_candidates(state.contrast_copy, true);
-            state.normalised = true;
-            return std::vector<ReadCode>{};
-          }};
+  return {
+      "contrast copy", beyond,
+      [](const ReadingState& state) {
+        if (!state.searched || state.finders.patterns.empty()) return beyond;
+        return 6 * copy_cost(pixels(state.working()));
+      },
+      [](ReadingState& state) {
+        state.contrast_copy = locally_normalised(state.working(), contrast_radius, contrast_gain);
+        state.contrast_finders = search_finders(thresholded(state.contrast_copy));
+        state.contrast_layer_candidates = layer_candidates(state.contrast_copy, Threshold::fixed);
+        state.normalised = true;
+        return std::vector<ReadCode>{};
+      }};
 }
 
 Stage contrast_stage() {
@@ -203,11 +203,15 @@ std::vector<Stage> screening_stages(const FurtherReadings& further) {
   std::vector<Stage> stages{zbar_stage(), finder_stage()};
   if (further.zxing) stages.push_back(zxing_stage());
   for (const Sharpening& how : further.sharpenings) {
-    stages.push_back(sharpened_stage(how, further.gate_sharpened));
+    stages.push_back(sharpened_copy_stage(how, further.gate_sharpened));
+    stages.push_back(copy_reading_stage("sharpened"));
   }
   if (further.cutouts) {
     stages.push_back(choice_stage());
-    for (std::size_t i = 0; i < most_cutouts; ++i) stages.push_back(cutout_stage(i));
+    for (std::size_t i = 0; i < most_cutouts; ++i) {
+      stages.push_back(cutout_copy_stage(i));
+      stages.push_back(copy_reading_stage("cut-out"));
+    }
   }
   if (further.contrast) {
     stages.push_back(contrast_copy_stage());

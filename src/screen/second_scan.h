@@ -10,6 +10,8 @@
 //   raster (see sharpen.h), one after the other;
 // - ZXing-cpp on at most three cut-outs around the patterns of codes not yet
 //   read, enlarged twice and sharpened;
+//   a sharpening brings out patterns too faint for the search, so each
+//   sharpened copy and cut-out is searched again before it is read;
 // - only where the search saw patterns: a copy of the raster divided by its
 //   local mean (contrast.h), for codes in two close colours, under glare or
 //   in shade, searched again as a fixed threshold makes it; then ZXing-cpp,

@@ -1,7 +1,9 @@
 #include "screen/sharpen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace tieba {
@@ -17,23 +19,37 @@ const std::uint8_t* row_at(const GreyImage& image, int y) {
   return image.pixels.data() + std::size_t(y) * image.width;
 }
 
-// sums[x] += weight * row[x]; the sums stay below 256 * 256.
-void add_weighted(std::uint16_t* __restrict sums, const std::uint8_t* __restrict row,
-                  std::uint16_t weight, int count) {
-  int x = 0;
-  for (; x + lanes <= count; x += lanes) {
-    for (int i = 0; i < lanes; ++i) sums[x + i] += std::uint16_t(weight * row[x + i]);
+// out[x] = the sum of weights[k] * rows[k][x] over the 2 * Radius + 1 taps,
+// in 256ths, rounded; the sums stay below 256 * 256. All taps are added in
+// one pass, the number of taps known to the compiler, and the two taps of
+// one weight together: a Gaussian is symmetric.
+template <int Radius>
+void weighted_taps(std::uint8_t* __restrict out, const std::uint8_t* const* rows,
+                   const std::uint16_t* weights, int count) {
+  std::array<const std::uint8_t*, 2 * Radius + 1> from;
+  std::array<std::uint16_t, Radius + 1> weight;
+  for (int k = 0; k <= 2 * Radius; ++k) from[k] = rows[k];
+  for (int k = 0; k <= Radius; ++k) weight[k] = weights[k];
+  for (int x = 0; x < count; ++x) {
+    std::uint16_t sum = std::uint16_t(128 + weight[Radius] * from[Radius][x]);
+    for (int k = 0; k < Radius; ++k) {
+      sum += std::uint16_t(weight[k] * (from[k][x] + from[2 * Radius - k][x]));
+    }
+    out[x] = std::uint8_t(sum >> 8);
   }
-  for (; x < count; ++x) sums[x] += std::uint16_t(weight * row[x]);
 }
 
-// out[x] = sums[x] / 256, rounded.
-void rounded_256ths(std::uint8_t* __restrict out, const std::uint16_t* __restrict sums, int count) {
-  int x = 0;
-  for (; x + lanes <= count; x += lanes) {
-    for (int i = 0; i < lanes; ++i) out[x + i] = std::uint8_t((sums[x + i] + 128) >> 8);
-  }
-  for (; x < count; ++x) out[x] = std::uint8_t((sums[x] + 128) >> 8);
+using Taps = void (*)(std::uint8_t*, const std::uint8_t* const*, const std::uint16_t*, int);
+
+template <int... Radius>
+constexpr std::array<Taps, sizeof...(Radius)> taps_of(std::integer_sequence<int, Radius...>) {
+  return {&weighted_taps<Radius>...};
+}
+
+// weighted_taps for each radius a kernel may have.
+Taps taps_for(int radius) {
+  static constexpr auto table = taps_of(std::make_integer_sequence<int, 8>{});
+  return table[radius];
 }
 
 // out[x] = clamp(p + amount * (p - blur)) for p = row[x].
@@ -52,27 +68,23 @@ void sharpen_line(std::uint8_t* __restrict out, const std::uint8_t* __restrict r
 }
 
 // Calls take_row(y, blurred) for each row in turn: down the columns, then
-// along the row, each pass in 16-bit sums rounded to whole greys.
+// along the row, each pass rounded to whole greys.
 template <typename TakeRow>
 void for_each_blurred_row(const GreyImage& image, const BlurKernel& kernel, TakeRow take_row) {
   const int width = image.width, height = image.height, radius = kernel.radius;
   const int taps = 2 * radius + 1;
-  std::vector<std::uint16_t> sums(width);
+  const Taps weigh = taps_for(radius);
   std::vector<std::uint8_t> line(std::size_t(width) + 2 * radius), blurred(width);
   std::uint8_t* column_blur = line.data() + radius;
+  std::array<const std::uint8_t*, 15> rows{}, along{};
+  for (int k = 0; k < taps; ++k) along[k] = line.data() + k;
   for (int y = 0; y < height; ++y) {
-    std::fill(sums.begin(), sums.end(), 0);
-    for (int k = 0; k < taps; ++k) {
-      const int from = std::clamp(y + k - radius, 0, height - 1);
-      add_weighted(sums.data(), row_at(image, from), kernel.weights[k], width);
-    }
-    rounded_256ths(column_blur, sums.data(), width);
+    for (int k = 0; k < taps; ++k)
+      rows[k] = row_at(image, std::clamp(y + k - radius, 0, height - 1));
+    weigh(column_blur, rows.data(), kernel.weights.data(), width);
     std::fill(line.begin(), line.begin() + radius, column_blur[0]);
     std::fill(line.end() - radius, line.end(), column_blur[width - 1]);
-    std::fill(sums.begin(), sums.end(), 0);
-    for (int k = 0; k < taps; ++k)
-      add_weighted(sums.data(), line.data() + k, kernel.weights[k], width);
-    rounded_256ths(blurred.data(), sums.data(), width);
+    weigh(blurred.data(), along.data(), kernel.weights.data(), width);
     take_row(y, blurred.data());
   }
 }
@@ -143,6 +155,24 @@ int shrink_factor(const GreyImage& image, long long max_pixels) {
   return factor;
 }
 
+namespace {
+
+// One row of the shrunk raster from the sums down its columns: Factor
+// columns a pixel, or `factor` when Factor is 0.
+template <int Factor>
+void sum_across(std::uint8_t* __restrict out, const std::uint32_t* __restrict columns, int width,
+                int factor, std::uint64_t reciprocal, bool exact) {
+  const int f = Factor > 0 ? Factor : factor;
+  const std::uint32_t area = std::uint32_t(f) * f;
+  for (int x = 0; x < width; ++x) {
+    std::uint32_t sum = area / 2;
+    for (int dx = 0; dx < f; ++dx) sum += columns[std::size_t(x) * f + dx];
+    out[x] = std::uint8_t(exact ? (sum * reciprocal) >> 32 : sum / area);
+  }
+}
+
+}  // namespace
+
 // Rows are summed down first, then across; the rounded division is a
 // multiplication by a reciprocal that is exact for sums below 2^32 / area.
 GreyImage shrunk(const GreyImage& image, int factor) {
@@ -152,18 +182,18 @@ GreyImage shrunk(const GreyImage& image, int factor) {
   const std::uint32_t area = std::uint32_t(factor) * factor;
   const std::uint64_t reciprocal = ((std::uint64_t{1} << 32) + area - 1) / area;
   const bool exact = factor <= 64;
+  const auto across = factor == 2   ? &sum_across<2>
+                      : factor == 3 ? &sum_across<3>
+                      : factor == 4 ? &sum_across<4>
+                                    : &sum_across<0>;
   for (int y = 0; y < out.height; ++y) {
     std::fill(columns.begin(), columns.end(), 0);
     for (int dy = 0; dy < factor; ++dy) {
       const std::uint8_t* row = row_at(image, y * factor + dy);
       for (std::size_t x = 0; x < columns.size(); ++x) columns[x] += row[x];
     }
-    std::uint8_t* o = out.pixels.data() + std::size_t(y) * out.width;
-    for (int x = 0; x < out.width; ++x) {
-      std::uint32_t sum = area / 2;
-      for (int dx = 0; dx < factor; ++dx) sum += columns[std::size_t(x) * factor + dx];
-      o[x] = std::uint8_t(exact ? (sum * reciprocal) >> 32 : sum / area);
-    }
+    across(out.pixels.data() + std::size_t(y) * out.width, columns.data(), out.width, factor,
+           reciprocal, exact);
   }
   return out;
 }

@@ -11,7 +11,7 @@
 namespace tieba {
 
 // A Gaussian of standard deviation σ sampled over radius ceil(3σ), in 256ths
-// that add up to 256.
+// that add up to 256; symmetric, as the blur relies on.
 struct BlurKernel {
   int radius = 0;
   std::array<std::uint16_t, 15> weights{};  // the first 2 * radius + 1 are used

@@ -1,11 +1,13 @@
 #include "screen/stage.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // Before 2.0, Result::text() gives UTF-8 only when this is defined.
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
+#include "screen/contrast.h"
 #include "screen/invitation.h"
 
 namespace tieba {
@@ -58,6 +60,27 @@ Cost zxing_cost_of_working(const ReadingState& state, long long pixels) {
   const GreyImage& working = state.working();
   if (pixels == 0) pixels = std::int64_t{working.width} * working.height;
   return zxing_cost(pixels, state.finders.candidates.size(), state.layer_candidates);
+}
+
+std::size_t layer_candidates(const GreyImage& copy, Threshold threshold) {
+  if (std::min(copy.width, copy.height) <= zxing_layer_side) return 0;
+  const GreyImage layer = shrunk(copy, zxing_layer_factor);
+  const FinderSearch search =
+      search_finders(threshold == Threshold::fixed ? thresholded(layer) : layer);
+  return search.overflowed ? most_candidates + 1 : search.candidates.size();
+}
+
+SearchedCopy searched_copy(GreyImage image, const Placing& placing) {
+  SearchedCopy copy{std::move(image), placing, {}, 0};
+  copy.finders = search_finders(copy.image);
+  if (!copy.finders.overflowed) copy.layer_candidates = layer_candidates(copy.image);
+  return copy;
+}
+
+Cost zxing_cost_of(const SearchedCopy& copy) {
+  if (copy.image.pixels.empty() || copy.finders.overflowed) return beyond;
+  return zxing_cost(std::int64_t{copy.image.width} * copy.image.height,
+                    copy.finders.candidates.size(), copy.layer_candidates);
 }
 
 std::vector<ReadCode> read_zxing(const GreyImage& copy, const Placing& placing,

@@ -50,6 +50,37 @@ struct ReadCode {
 
 std::vector<std::string> texts_of(const std::vector<ReadCode>& codes);
 
+// Where the pixels of a copy lie in the raster:
+// raster = copy * times / per + (x, y).
+struct Placing {
+  int times = 1;
+  int per = 1;
+  int x = 0;
+  int y = 0;
+};
+
+// A copy made for one reading (a sharpened copy, a cut-out), with what a
+// finder search sees in it and in ZXing-cpp's shrunk layer of it: a copy
+// brings out patterns that the search in the gate copy passed over as too
+// faint, so the reading is costed from the copy itself.
+struct SearchedCopy {
+  GreyImage image;
+  Placing placing;
+  FinderSearch finders;
+  std::size_t layer_candidates = 0;
+};
+
+// How ZXing-cpp tells dark from light in a copy (read_zxing()).
+enum class Threshold { local_average, fixed };
+
+// The candidates in the layer that ZXing-cpp shrinks a large copy to and
+// reads as well, up to most_candidates + 1; with a fixed threshold, as that
+// threshold makes the layer.
+std::size_t layer_candidates(const GreyImage& copy, Threshold threshold = Threshold::local_average);
+
+// The copy, searched, and its layer counted.
+SearchedCopy searched_copy(GreyImage image, const Placing& placing);
+
 // What the stages have made and measured so far, handed from each stage to
 // the next. A stage writes only the fields its comment names.
 struct ReadingState {
@@ -78,8 +109,11 @@ struct ReadingState {
   std::size_t contrast_layer_candidates = 0;
 
   // By the choice of cut-outs: the parts of the raster to read, each with
-  // its cost.
+  // the cost of making and searching its copy.
   std::vector<std::pair<Region, Cost>> cutouts;
+
+  // By each stage that makes a copy for the reading after it: that copy.
+  SearchedCopy copy;
 
   // By the chain after each stage: every code read so far, and the cost of
   // the stages run.
@@ -114,21 +148,11 @@ inline constexpr Cost picture_bound = 300000;
 std::vector<std::string> run_stages(const GreyImage& image, const std::vector<Stage>& stages,
                                     Interrupts* interrupts = nullptr);
 
-// Where the pixels of a copy lie in the raster:
-// raster = copy * times / per + (x, y).
-struct Placing {
-  int times = 1;
-  int per = 1;
-  int x = 0;
-  int y = 0;
-};
-
 // The QR codes that ZXing-cpp reads in the copy, in its order, with their
 // corners placed in the raster. Call it only within a stage whose cost
 // zxing_cost() bounds.
 // A copy already set around mid-grey (see contrast.h) is read with a fixed
 // threshold at its middle.
-enum class Threshold { local_average, fixed };
 std::vector<ReadCode> read_zxing(const GreyImage& copy, const Placing& placing = {},
                                  Threshold threshold = Threshold::local_average);
 
@@ -137,5 +161,9 @@ std::vector<ReadCode> read_zxing(const GreyImage& copy, const Placing& placing =
 // raster), from the finder search; beyond when the search has not run or
 // overflowed.
 Cost zxing_cost_of_working(const ReadingState& state, long long pixels = 0);
+
+// zxing_cost() of the copy, from its own search; beyond when there is no
+// copy or its search overflowed.
+Cost zxing_cost_of(const SearchedCopy& copy);
 
 }  // namespace tieba

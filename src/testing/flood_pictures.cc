@@ -1,6 +1,7 @@
 #include "testing/flood_pictures.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace tieba::testing {
@@ -21,7 +22,9 @@ bool dark_module(int u, int v, int gap) {
 }  // namespace
 
 Picture finder_flood(const Flood& flood) {
-  Picture picture = blank_picture(flood.width, flood.height);
+  const int dark = flood.faint > 0 ? 150 : 0;
+  Picture picture =
+      blank_picture(flood.width, flood.height, std::uint8_t(dark ? dark + flood.faint : 255));
   for (int y = 0; y < flood.height; ++y) {
     for (int x = 0; x < flood.width; ++x) {
       // Turned, a module is the same number of pixels along the diagonals.
@@ -29,7 +32,8 @@ Picture finder_flood(const Flood& flood) {
       const int v = flood.turned ? (x - y + flood.height) / 2 : y - flood.module;
       const int floor_u = u >= 0 ? u / flood.module : -1, floor_v = v >= 0 ? v / flood.module : -1;
       const bool dot = !flood.dotted || (x + y) % 2 == 0;
-      if (dot && dark_module(floor_u, floor_v, flood.gap)) set_pixel(picture, x, y, 0, 0, 0);
+      if (dot && dark_module(floor_u, floor_v, flood.gap))
+        set_pixel(picture, x, y, dark, dark, dark);
     }
   }
   return picture;
@@ -42,8 +46,9 @@ Picture finder_flood_with_code(const Flood& flood, const std::string& data, int 
 }
 
 std::string flood_body(const FloodCase& flood_case) {
-  const Picture picture = flood_case.code
-                              ? finder_flood_with_code(flood_case.flood, flood_invitation)
+  const Picture picture =
+      flood_case.code         ? finder_flood_with_code(flood_case.flood, flood_invitation)
+      : flood_case.other_code ? finder_flood_with_code(flood_case.flood, flood_other_code)
                               : finder_flood(flood_case.flood);
   return flood_case.jpeg ? encode_jpeg(picture, 75) : encode_png(picture, false);
 }

@@ -19,9 +19,13 @@ struct Flood {
   // Dark modules as a checkerboard of pixels: the patterns show only in a
   // shrunk copy.
   bool dotted = false;
+  // Above 0: dark modules in grey 150 and light ones in 150 + faint, too
+  // faint for the finder search until a strong sharpening brings them out.
+  int faint = 0;
 };
 
-// Patterns in rows and columns over the whole picture, black on white.
+// Patterns in rows and columns over the whole picture, black on white
+// unless faint.
 Picture finder_flood(const Flood& flood);
 
 // The flood with one QR code of `data` over its middle, `module` pixels a
@@ -34,8 +38,12 @@ struct FloodCase {
   Flood flood;
   bool jpeg = false;  // quality 75, as the forum serves pictures; PNG otherwise
   bool code = false;  // with flood_invitation over it
+  // With a QQ group's code over it instead, which is no invitation: ZBar
+  // reads it and every later reading is tried.
+  bool other_code = false;
 };
 inline constexpr char flood_invitation[] = "https://weixin.qq.com/g/AwYAAHxx-Flood";
+inline constexpr char flood_other_code[] = "https://qm.qq.com/cgi-bin/qm/qr?k=FaintFlood";
 inline const std::vector<FloodCase> flood_cases{
     {"png-512", {512, 512}},
     {"png-768", {768, 768}},
@@ -51,6 +59,7 @@ inline const std::vector<FloodCase> flood_cases{
     {"png-256-module-1-gap-1", {256, 256, 1, 1}},
     {"png-512-turned", {512, 512, 3, 2, true}},
     {"png-800-dotted", {800, 800, 6, 2, false, true}},
+    {"png-768-faint-other-code", {768, 768, 3, 2, false, false, 4}, false, false, true},
 };
 
 // The case's picture, encoded.

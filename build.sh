@@ -38,7 +38,7 @@ fuzz() {  # fuzz SECONDS: every fuzz target in turn, SECONDS each
   failed=""
   mkdir -p "$ROOT/build/fuzz/crashes"
   for f in "$ROOT"/build/fuzz/*_fuzz; do
-    [ -x "$f" ] || continue
+    [ -f "$f" ] && [ -x "$f" ] || continue  # not the corpus folders beside them
     name=$(basename "$f")
     corpus="$ROOT/build/fuzz/corpus-$name"
     mkdir -p "$corpus"

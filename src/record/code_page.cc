@@ -51,7 +51,7 @@ void CodePage::write(Date today) {
   }
   PageModel model =
       page_model(rows, history_, today, [&](const std::string& day, const std::string& file) {
-        return days_[day].files.contains(file);
+        return days_[day].listing.files.contains(file);
       });
   model.problems = std::move(problems);
   NoInterrupts no_interrupts;
@@ -64,17 +64,8 @@ const CodePage::DayFolder& CodePage::day_folder(const fs::path& root, const std:
   const fs::file_time_type modified = fs::last_write_time(folder, error);
   DayFolder& known = days_[day];
   if (!error && known.modified == modified) return known;
-  known = DayFolder{modified, {}, {}};
-  std::vector<std::pair<int, fs::path>> indexes;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (const int n = index_file_number(name); n > 0) indexes.emplace_back(n, it->path());
-    std::error_code ignored;
-    if (it->is_regular_file(ignored)) known.files.insert(name);
-  }
-  std::sort(indexes.begin(), indexes.end());
-  for (auto& [n, path] : indexes) known.indexes.push_back(std::move(path));
-  if (error) known.modified = {};  // listed again next time
+  known = DayFolder{modified, list_day(folder)};
+  if (error || !known.listing.whole) known.modified = {};  // listed again next time
   return known;
 }
 
@@ -88,7 +79,8 @@ std::vector<std::string> CodePage::refresh(const fs::path& root, Date today) {
     return !std::binary_search(days.begin(), days.end(), known.first);
   });
   for (const std::string& day : days) {
-    for (const fs::path& file : day_folder(root, day).indexes) present.emplace_back(file, day);
+    for (const fs::path& file : day_folder(root, day).listing.indexes)
+      present.emplace_back(file, day);
   }
   std::vector<FileState> states;
   std::set<fs::path> names;

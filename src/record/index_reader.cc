@@ -225,17 +225,24 @@ void IndexParser::pending_row(const EachRow& each) const {
 }
 
 std::vector<fs::path> day_index_files(const fs::path& day_folder) {
+  return list_day(day_folder).indexes;
+}
+
+DayListing list_day(const fs::path& day_folder) {
+  DayListing listing;
   std::vector<std::pair<int, fs::path>> found;
   std::error_code error;
   for (fs::directory_iterator it(day_folder, error), end; !error && it != end;
        it.increment(error)) {
-    const int n = index_file_number(it->path().filename().string());
-    if (n > 0) found.emplace_back(n, it->path());
+    const std::string name = it->path().filename().string();
+    if (const int n = index_file_number(name); n > 0) found.emplace_back(n, it->path());
+    std::error_code ignored;
+    if (it->is_regular_file(ignored)) listing.files.insert(name);
   }
   std::sort(found.begin(), found.end());
-  std::vector<fs::path> paths;
-  for (auto& [n, path] : found) paths.push_back(std::move(path));
-  return paths;
+  for (auto& [n, path] : found) listing.indexes.push_back(std::move(path));
+  listing.whole = !error;
+  return listing;
 }
 
 IndexFileInfo read_index_file(const fs::path& path, const EachRow& each) {
@@ -262,17 +269,6 @@ IndexFileInfo read_index_file(const fs::path& path, const EachRow& each) {
   if (in.bad()) return failed(cannot);
   parser.finish(each);
   return parser.info();
-}
-
-std::vector<IndexFile> read_day_indexes(const fs::path& day_folder) {
-  std::vector<IndexFile> files;
-  for (const fs::path& path : day_index_files(day_folder)) {
-    IndexFile file;
-    file.info =
-        read_index_file(path, [&file](IndexRow& row) { file.rows.push_back(std::move(row)); });
-    files.push_back(std::move(file));
-  }
-  return files;
 }
 
 std::vector<std::string> run_days(const fs::path& archive_root) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tieba {
@@ -88,6 +89,15 @@ class IndexParser {
 // listed gives none.
 std::vector<std::filesystem::path> day_index_files(const std::filesystem::path& day_folder);
 
+// One listing of a day folder: its index files as day_index_files gives
+// them, and the names of its plain files (the archive copies among them).
+struct DayListing {
+  std::vector<std::filesystem::path> indexes;
+  std::unordered_set<std::string> files;
+  bool whole = true;  // false when listing the folder failed part way
+};
+DayListing list_day(const std::filesystem::path& day_folder);
+
 // Reads the index at `path` and hands each row to `each`, in file order,
 // without holding the file in memory. Text is UTF-8, with or without a
 // byte-order mark (a repeated mark is passed over), or else GBK, as a
@@ -97,14 +107,6 @@ std::vector<std::filesystem::path> day_index_files(const std::filesystem::path& 
 // file holds or for failing to read it: that is in the result, with the
 // rows handed on before a read failed.
 IndexFileInfo read_index_file(const std::filesystem::path& path, const EachRow& each);
-
-struct IndexFile {
-  IndexFileInfo info;
-  std::vector<IndexRow> rows;
-};
-
-// Every index file of the day folder, read whole.
-std::vector<IndexFile> read_day_indexes(const std::filesystem::path& day_folder);
 
 // The names of the run-date folders ("dddd-dd-dd") under the archive root
 // (img_ewm), oldest first. None when the root does not exist; throws

@@ -183,10 +183,13 @@ TEST(IndexReaderTest, ADaysFilesAreItsIndexAndTheNumberedOnesInOrder) {
   for (const fs::path& path : day_index_files(day)) names.push_back(path.filename().string());
   EXPECT_THAT(names, ElementsAre("index.csv", "index-2.csv", "index-10.csv"));
 
-  const std::vector<IndexFile> files = read_day_indexes(day);
+  const std::vector<fs::path> files = day_index_files(day);
   ASSERT_EQ(files.size(), 3u);
-  EXPECT_EQ(files[2].info.path, day / "index-10.csv");
-  EXPECT_EQ(texts(files[2].rows), std::vector<std::string>{"A"});
+  std::vector<IndexRow> rows;
+  const IndexFileInfo info =
+      read_index_file(files[2], [&rows](IndexRow& row) { rows.push_back(std::move(row)); });
+  EXPECT_EQ(info.path, day / "index-10.csv");
+  EXPECT_EQ(texts(rows), std::vector<std::string>{"A"});
   EXPECT_THAT(day_index_files(dir.path() / "none"), IsEmpty());
 }
 

@@ -10,10 +10,10 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/clock.h"
+#include "record/index_reader.h"
 #include "record/page_model.h"
 
 namespace tieba {
@@ -56,8 +56,7 @@ class CodePage {
   // A day folder as last listed: a folder's time changes with its entries.
   struct DayFolder {
     std::filesystem::file_time_type modified{};
-    std::vector<std::filesystem::path> indexes;  // in number order
-    std::unordered_set<std::string> files;       // the plain files, by name
+    DayListing listing;
   };
 
   const DayFolder& day_folder(const std::filesystem::path& root, const std::string& day);

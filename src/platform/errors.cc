@@ -11,6 +11,7 @@ namespace tieba {
 namespace {
 
 constexpr std::string_view kDiskFull = "磁盘已满";
+constexpr std::string_view kTooLarge = "文件超出了系统允许的大小";
 constexpr std::string_view kNoPermission = "没有权限";
 constexpr std::string_view kNotAFolder = "路径中有一项不是文件夹";
 constexpr std::string_view kAFolder = "那里是一个文件夹，不是文件";
@@ -22,7 +23,7 @@ constexpr std::string_view kInUse = "文件正被其他程序占用";
 // category may not map to; those follow by number.
 constexpr std::array<std::pair<std::errc, std::string_view>, 10> kConditions{{
     {std::errc::no_space_on_device, kDiskFull},
-    {std::errc::file_too_large, kDiskFull},
+    {std::errc::file_too_large, kTooLarge},
     {std::errc::permission_denied, kNoPermission},
     {std::errc::operation_not_permitted, kNoPermission},
     {std::errc::read_only_file_system, kNoPermission},

@@ -19,7 +19,7 @@ TEST(SystemCause, NamesTheCommonCausesInWordsAndNoOther) {
     std::string_view cause;
   } cases[] = {
       {std::errc::no_space_on_device, "磁盘已满"},
-      {std::errc::file_too_large, "磁盘已满"},
+      {std::errc::file_too_large, "文件超出了系统允许的大小"},
       {std::errc::permission_denied, "没有权限"},
       {std::errc::operation_not_permitted, "没有权限"},
       {std::errc::read_only_file_system, "没有权限"},

@@ -59,8 +59,12 @@ class LockedFile {
   std::error_code size(std::uintmax_t& size) const;
   // Reads up to `length` bytes from `offset` into `out`, fewer at the end.
   std::error_code read_at(std::uintmax_t offset, std::size_t length, std::string& out) const;
-  // Writes `bytes` at the end and flushes them to the disk.
+  // Writes `bytes` at the end, as the system appends, and flushes them to
+  // the disk. When any of that fails the file is cut back to its size
+  // before, so that it holds all of the bytes or none of them.
   std::error_code append(std::string_view bytes);
+  // Cuts the file to its first `size` bytes and flushes it to the disk.
+  std::error_code cut(std::uintmax_t size);
 
  private:
   std::intptr_t handle_;

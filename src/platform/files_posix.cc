@@ -147,9 +147,23 @@ std::error_code LockedFile::read_at(std::uintmax_t offset, std::size_t length,
 
 std::error_code LockedFile::append(std::string_view bytes) {
   const int fd = static_cast<int>(handle_);
+  std::uintmax_t before = 0;
+  if (std::error_code error = size(before)) return error;
   std::error_code error = write_all(fd, bytes);
   if (!error && ::fdatasync(fd) != 0) error = last_error();
+  // A full disk or a file size limit: the part written goes again.
+  if (error) cut(before);
   return error;
+}
+
+std::error_code LockedFile::cut(std::uintmax_t size) {
+  const int fd = static_cast<int>(handle_);
+  int cut;
+  do {
+    cut = ::ftruncate(fd, static_cast<off_t>(size));
+  } while (cut != 0 && errno == EINTR);
+  if (cut != 0 || ::fdatasync(fd) != 0) return last_error();
+  return {};
 }
 
 }  // namespace tieba

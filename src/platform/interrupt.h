@@ -22,6 +22,10 @@ class Interrupts {
 // The process-wide interrupts recorded by the handler below.
 std::unique_ptr<Interrupts> make_system_interrupts();
 
+// Takes console interrupts for the process. On POSIX it also ignores
+// SIGPIPE and SIGXFSZ: a closed pipe or a file size limit (ulimit -f) fails
+// the write in question, which the program reports, instead of ending it
+// in the middle of a row.
 void install_interrupt_handler();
 
 // Records an interrupt as the handler does; for the handler and for tests.

@@ -77,6 +77,7 @@ void install_interrupt_handler() {
   action.sa_flags = 0;  // no SA_RESTART: a blocked read or pause returns at once
   sigaction(SIGINT, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 // Async-signal-safe: atomics, clock_gettime, write, unlink and _exit only. The byte

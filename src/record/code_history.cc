@@ -43,9 +43,10 @@ bool still_valid(const CodeSighting& sighting, Date today) {
 
 void CodeHistory::add(std::string_view day, std::string_view invitation,
                       std::string_view post_date) {
-  const std::uint32_t seen = packed_day(post_day(day));
+  const std::optional<Date> found = post_day(day);
+  const std::uint32_t seen = packed_day(found);
   if (invitation.empty() || seen == 0) return;
-  const std::uint32_t posted = packed_day(post_day(post_date));
+  const std::uint32_t posted = packed_day(post_day_found(post_date, *found));
   const auto it = codes_.find(invitation);
   if (it == codes_.end()) {
     codes_.emplace(std::string(invitation), Known{seen, posted});

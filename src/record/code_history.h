@@ -38,7 +38,7 @@ class CodeHistory {
  public:
   // A row of the index of run date `day` (a run-date folder's name, or the
   // day itself). Rows with an empty text, or a `day` that is no date, are
-  // passed over.
+  // passed over. The post date counts no later than `day` (post_day_found).
   void add(std::string_view day, std::string_view invitation, std::string_view post_date);
   void add(std::string_view day, const IndexRow& row) { add(day, row.invitation, row.post_date); }
 

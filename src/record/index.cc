@@ -20,13 +20,18 @@ namespace fs = std::filesystem;
 // file is read on: other bytes there mean the file was replaced.
 constexpr std::size_t check_bytes = 64;
 constexpr std::size_t piece_bytes = std::size_t{64} << 10;
-constexpr int max_files = 99;
 constexpr char index_incomplete[] = "，二维码索引可能不全；图片照常存档。";
 
 std::string shown(const fs::path& path) { return path.generic_string(); }
 
 using ReadAt =
     std::function<std::error_code(std::uintmax_t offset, std::size_t length, std::string& out)>;
+
+ReadAt reader_of(const LockedFile& locked) {
+  return [&locked](std::uintmax_t offset, std::size_t length, std::string& out) {
+    return locked.read_at(offset, length, out);
+  };
+}
 
 }  // namespace
 
@@ -69,6 +74,22 @@ struct CodeIndex::Followed {
     return {};
   }
 
+  // The bytes from where the unended record at the end begins to `size`,
+  // when the file is the program's own but for them and they hold no line
+  // break: half a row, as a run that was killed or ran out of disk leaves
+  // it. Nullopt otherwise; a line break there is a hand edit, such as a
+  // quote that opens a field and is never closed.
+  std::optional<std::string> torn_tail(std::uintmax_t size, const ReadAt& read) const {
+    if (!parser.own_form() || parser.at_record_start()) return std::nullopt;
+    std::string tail;
+    const std::uintmax_t start = parser.record_start();
+    if (read(start, static_cast<std::size_t>(size - start), tail) || start + tail.size() != size ||
+        tail.find_first_of("\r\n") != tail.npos) {
+      return std::nullopt;
+    }
+    return tail;
+  }
+
   // Why the run cannot add to the file as its own; empty when it can.
   std::string why_not_own() const {
     const IndexFileInfo& info = parser.info();
@@ -101,6 +122,10 @@ CodeIndex::CodeIndex(CodeIndex&&) noexcept = default;
 fs::path CodeIndex::folder() const { return archive_folder(work_dir_, run_date_); }
 fs::path CodeIndex::file(int number) const { return folder() / index_file_name(number); }
 
+EachRow CodeIndex::history_rows() {
+  return [this](IndexRow& row) { history_.add(run_date_, row); };
+}
+
 void CodeIndex::warn_once(const std::string& sentence) {
   if (told_.insert(sentence).second) warn_(sentence);
 }
@@ -122,7 +147,7 @@ void CodeIndex::add(const Detection& detection) {
   }
   follow_others();
   for (std::string why_not; !add_to(target_, detection, why_not); why_not.clear()) {
-    if (target_ == max_files) {
+    if (target_ == max_index_files) {
       return warn_once("文件 " + shown(file(target_)) + " 不能续写（" + why_not + "）" +
                        index_incomplete);
     }
@@ -148,10 +173,16 @@ void CodeIndex::read_earlier_days() {
 
 // The day's files that this run does not add to, as other runs or people
 // left them; read without the lock, a row cut off at the end is read when
-// it is whole.
+// it is whole. The files are those the folder listing held at the first
+// row, and those that runs add next: a run that cannot add to a file goes
+// on to the one after it.
 void CodeIndex::follow_others() {
-  const EachRow each = [this](IndexRow& row) { history_.add(run_date_, row); };
-  for (int number = 1; number <= std::max(last_seen_, target_) + 1; ++number) {
+  const EachRow each = history_rows();
+  std::vector<int> numbers;
+  for (const auto& [number, known] : files_) numbers.push_back(number);
+  const int next = std::max(last_seen_, target_) + 1;
+  if (next <= max_index_files && !files_.contains(next)) numbers.push_back(next);
+  for (const int number : numbers) {
     if (number == target_) continue;
     std::error_code error;
     const std::uintmax_t size = fs::file_size(file(number), error);
@@ -187,10 +218,8 @@ bool CodeIndex::add_to(int number, const Detection& detection, std::string& why_
   }
   std::uintmax_t size = 0;
   Followed& known = followed(number);
-  const EachRow each = [this](IndexRow& row) { history_.add(run_date_, row); };
-  const ReadAt read = [&locked](std::uintmax_t offset, std::size_t length, std::string& out) {
-    return locked.read_at(offset, length, out);
-  };
+  const EachRow each = history_rows();
+  const ReadAt read = reader_of(locked);
   if ((error = locked.size(size)) || (error = known.catch_up(size, read, each))) {
     why_not = "无法读取：" + error.message();
     return false;
@@ -200,9 +229,12 @@ bool CodeIndex::add_to(int number, const Detection& detection, std::string& why_
     known = Followed(path);
     bytes = std::string(byte_order_mark) +
             csv_line(CsvRecord(index_columns.begin(), index_columns.end()));
-  } else if (why_not = known.why_not_own(); !why_not.empty()) {
-    known.parser.pending_row(each);  // no row of ours will end it
-    return false;
+  } else {
+    set_aside(locked, number, size);  // half a row at the end goes first
+    if (why_not = known.why_not_own(); !why_not.empty()) {
+      known.parser.pending_row(each);  // no row of ours will end it
+      return false;
+    }
   }
   const CsvRecord ours = row_for(detection);
   const std::array<std::size_t, 8> at =
@@ -218,9 +250,38 @@ bool CodeIndex::add_to(int number, const Detection& detection, std::string& why_
   return true;
 }
 
+// Sets aside half a row at the end of index file `number` (torn_tail), said
+// once, so that the run goes on adding to the file; false when there is
+// none or it cannot be set aside, the file as it was.
+bool CodeIndex::set_aside(LockedFile& locked, int number, std::uintmax_t& size) {
+  Followed& known = followed(number);
+  const ReadAt read = reader_of(locked);
+  const std::optional<std::string> tail = known.torn_tail(size, read);
+  if (!tail) return false;
+  const std::uintmax_t start = size - tail->size();
+  const fs::path aside = folder() / (index_file_name(number) + ".torn-" + std::to_string(start) +
+                                     "-" + std::to_string(current_process_id()) + ".txt");
+  std::error_code error = write_file_synced(aside, *tail);
+  if (!error) error = sync_folder(folder());
+  if (!error) error = locked.cut(start);
+  if (error) {
+    warn_once("无法把文件 " + shown(file(number)) + " 末尾没写完的半行另存为 " + shown(aside) +
+              "（" + error.message() + "）");
+    return false;
+  }
+  warn_once("文件 " + shown(file(number)) +
+            " 的最后一行没有写完（写它的运行被中断，或磁盘已满），已把这 " +
+            std::to_string(tail->size()) + " 字节移到 " + shown(aside));
+  size = start;
+  known = Followed(known.parser.info().path);
+  return !known.catch_up(size, read, history_rows());
+}
+
 CsvRecord CodeIndex::row_for(const Detection& detection) const {
   const std::optional<CodeSighting> known = history_.find(detection.invitation);
-  std::optional<Date> earliest = post_day(detection.post_date);
+  const std::optional<Date> folder_day = post_day(run_date_);
+  std::optional<Date> earliest =
+      folder_day ? post_day_found(detection.post_date, *folder_day) : post_day(detection.post_date);
   if (known && known->earliest_post &&
       (!earliest || earlier_date(*known->earliest_post, *earliest))) {
     earliest = known->earliest_post;

@@ -3,8 +3,11 @@
 // date's index file under a lock that every run takes, so that runs at
 // once lose no row. A file is only ever added to, never rewritten, and only
 // when it is the program's own: UTF-8 text whose header names every column
-// and whose last record has ended. Else the run's rows go to the next file
-// of the day folder (index-2.csv, index-3.csv, ...), said once.
+// and whose last record has ended. Half a row at the end of such a file, as
+// a run that was killed or ran out of disk leaves it, is set aside in a
+// file of its own beside it and cut away, under the lock, said once; the
+// run then adds to the file. Else the run's rows go to the next file of the
+// day folder (index-2.csv, index-3.csv, ...), said once.
 #pragma once
 
 #include <filesystem>
@@ -21,6 +24,8 @@
 #include "record/index_format.h"
 
 namespace tieba {
+
+class LockedFile;
 
 // One detection line.
 struct Detection {
@@ -68,6 +73,8 @@ class CodeIndex {
   void read_earlier_days();
   void follow_others();
   bool add_to(int number, const Detection& detection, std::string& why_not);
+  bool set_aside(LockedFile& locked, int number, std::uintmax_t& size);
+  EachRow history_rows();
   CsvRecord row_for(const Detection& detection) const;
   void warn_once(const std::string& sentence);
   Followed& followed(int number);

@@ -144,7 +144,8 @@ struct IndexParser::State {
   CsvReader csv;
   std::optional<Places> places;  // set once the header is read
   std::optional<std::array<std::size_t, 8>> columns;
-  std::string start;  // the bytes before the encoding is told
+  std::string start;      // the bytes before the encoding is told
+  std::size_t marks = 0;  // the bytes of byte-order marks before the text
   bool started = false;
   bool stopped = false;
   const EachRow* each = nullptr;
@@ -182,7 +183,9 @@ struct IndexParser::State {
       first = std::move(start);
       bytes = first;
       started = true;
-      if (!decoder.start(bytes, info.encoding)) {
+      const bool told = decoder.start(bytes, info.encoding);
+      marks = first.size() - bytes.size();
+      if (!told) {
         info.status = IndexStatus::unreadable;
         info.problem = "无法读取文件 " + shown(info.path) + "（系统不能转换 GBK）";
         stopped = true;
@@ -192,7 +195,27 @@ struct IndexParser::State {
     if (!decoder.gbk()) utf8.add(bytes);
     each = &each_row;
     csv.feed(decoder.text(bytes, last), take_record);
-    if (last) csv.finish(take_record);
+    if (csv.skipped() > info.skipped) skipped_records();
+    if (!last) return;
+    if (own_form() && !csv.at_record_start()) {
+      csv.finish([](CsvRecord&) {});
+    } else {
+      csv.finish(take_record);
+    }
+  }
+
+  void skipped_records() {
+    info.skipped = csv.skipped();
+    if (info.status == IndexStatus::read && info.problem.empty()) {
+      info.problem = "文件 " + shown(info.path) + " 中有过长的记录，已跳过（一条记录最多 " +
+                     std::to_string(CsvReader::max_fields) + " 个字段、共 " +
+                     std::to_string(CsvReader::max_record_bytes >> 20) + " MiB，一个字段最多 " +
+                     std::to_string(CsvReader::max_field_bytes >> 10) + " KiB）";
+    }
+  }
+
+  bool own_form() const {
+    return info.status == IndexStatus::read && columns && !decoder.gbk() && utf8.valid();
   }
 };
 
@@ -214,6 +237,12 @@ const std::optional<std::array<std::size_t, 8>>& IndexParser::columns() const {
 bool IndexParser::valid_utf8() const { return !state_->decoder.gbk() && state_->utf8.valid(); }
 bool IndexParser::at_record_start() const {
   return state_->started ? state_->csv.at_record_start() : state_->start.empty();
+}
+
+bool IndexParser::own_form() const { return state_->started && state_->own_form(); }
+std::uintmax_t IndexParser::record_start() const {
+  if (!state_->started) return 0;
+  return state_->marks + state_->csv.record_start();
 }
 
 void IndexParser::pending_row(const EachRow& each) const {

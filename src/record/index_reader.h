@@ -40,9 +40,12 @@ enum class IndexStatus {
 struct IndexFileInfo {
   std::filesystem::path path;
   IndexStatus status = IndexStatus::read;
-  std::string problem;   // in words for a warning, naming the file; empty when read
+  // In words for a warning, naming the file: why it was not read, or, read,
+  // that records beyond the reader's bounds were skipped; empty otherwise.
+  std::string problem;
   std::string encoding;  // "UTF-8" or "GBK": how its bytes were read
   std::uintmax_t rows = 0;
+  std::uintmax_t skipped = 0;  // records beyond the bounds of CsvReader
 };
 
 using EachRow = std::function<void(IndexRow& row)>;
@@ -60,7 +63,9 @@ class IndexParser {
 
   // Hands each row that ends within the bytes so far to `each`.
   void feed(std::string_view bytes, const EachRow& each);
-  // The end of the file: hands on a last row that did not end.
+  // The end of the file: hands on a last row that did not end, unless the
+  // file is in the program's own form (own_form), where such a row can only
+  // be one cut off as it was written.
   void finish(const EachRow& each);
   const IndexFileInfo& info() const;
 
@@ -73,6 +78,12 @@ class IndexParser {
   bool valid_utf8() const;
   // True when the bytes so far end a record outside quotes.
   bool at_record_start() const;
+  // True when the bytes so far are in the form this program writes: read
+  // as an index, with a header that names every column, in valid UTF-8.
+  bool own_form() const;
+  // The byte offset in the file where the record that the bytes so far
+  // leave unended begins (their end at a record start); for UTF-8 files.
+  std::uintmax_t record_start() const;
   // Hands on the row that the bytes so far leave unended, as finish would,
   // while reading can go on; for a file that is not to be added to. In GBK,
   // up to three bytes at the very end that do not convert yet are left out.
@@ -84,8 +95,9 @@ class IndexParser {
 };
 
 // The index files of a day folder that exist, in order: index.csv, then
-// index-2.csv, index-3.csv, ... by number (index_file_name). Other names
-// (a copy a person made, say) are not the day's. A folder that cannot be
+// index-2.csv, index-3.csv, ... by number (index_file_name), up to
+// max_index_files. Other names (a copy a person made, say) are not the
+// day's. A folder that cannot be
 // listed gives none.
 std::vector<std::filesystem::path> day_index_files(const std::filesystem::path& day_folder);
 

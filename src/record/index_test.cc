@@ -5,6 +5,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "platform/files.h"
 #include "record/archive.h"
 #include "testing/fakes.h"
 
@@ -36,6 +37,9 @@ TEST(LatestExpiryTest, SevenDaysAfterThePostOrNoneForADayNotInTheCalendar) {
                                          {"2027-2-23", "2027-03-02"},
                                          {"2028-2-23", "2028-03-01"},
                                          {"2028-2-29", "2028-03-07"},
+                                         {"2026/12/17", "2026-12-24"},
+                                         {"2026/12/18 9:30", "2026-12-25"},
+                                         {"2026/2/30 9:30", ""},
                                          {"2026-13-40", ""},
                                          {"2026-12-40", ""},
                                          {"2026-12-32", ""},
@@ -95,9 +99,10 @@ class CodeIndexTest : public ::testing::Test {
   }
 
   // A row as written for found(invitation, second).
-  static std::string row(const std::string& invitation, int second, const std::string& earlier) {
+  static std::string row(const std::string& invitation, int second, const std::string& earlier,
+                         const std::string& expiry = "2026-12-24") {
     return "2026-12-18 10:00:0" + std::to_string(second) + ",f.jpg," + invitation +
-           ",t,2026-12-17,2026-12-24,p," + earlier + "\r\n";
+           ",t,2026-12-17," + expiry + ",p," + earlier + "\r\n";
   }
   static std::string file_of(const std::string& rows) { return bom + std::string(header) + rows; }
 
@@ -134,10 +139,13 @@ TEST_F(CodeIndexTest, AnEarlierDayNamesItsFirstRowWhileOtherFoldersArePassedOver
        {invite_a, invite_b, "later", "notes", "second file", "new", "new"}) {
     index.add(found(invitation));
   }
-  EXPECT_EQ(read_file(today()), file_of(row(invite_a, 0, "2026-12-16") +
-                                        row(invite_b, 0, "2026-12-10") + row("later", 0, "") +
-                                        row("notes", 0, "") + row("second file", 0, "2026-12-16") +
-                                        row("new", 0, "") + row("new", 0, "2026-12-18")));
+  // The rows of earlier days say they were posted on 12-17: no later than
+  // the day of their folder, 12-10 and 12-16, counts.
+  EXPECT_EQ(read_file(today()),
+            file_of(row(invite_a, 0, "2026-12-16", "2026-12-23") +
+                    row(invite_b, 0, "2026-12-10", "2026-12-17") + row("later", 0, "") +
+                    row("notes", 0, "") + row("second file", 0, "2026-12-16", "2026-12-23") +
+                    row("new", 0, "") + row("new", 0, "2026-12-18")));
   EXPECT_THAT(problems, IsEmpty());
 }
 
@@ -210,8 +218,8 @@ TEST_F(CodeIndexTest, AFileThatIsNotItsOwnStaysAsItIsAndTheRunsRowsGoToTheNextFi
   for (const Case& c : std::vector<Case>{
            {"re-saved as GBK", gbk_header + a_row, "GBK 编码", true},
            {"a stray opening quote", file_of("\"" + a_row + a_row), "引号没有闭合", false},
-           {"the last row unended", file_of(a_row.substr(0, a_row.size() - 2)), "最后一行没有结束",
-            true},
+           {"the last row unended, with a line break in it",
+            file_of(a_row + "2026-12-18 10:00:00,f.jpg,\"two\r\nlines"), "最后一行没有结束", true},
            {"one line, unended", "a,b", "最后一行没有结束", false},
            {"a column deleted",
             bom + std::string("发现时间,文件,邀请链接\r\n,,") + invite_a + "\r\n",
@@ -239,6 +247,49 @@ TEST_F(CodeIndexTest, AFileThatIsNotItsOwnStaysAsItIsAndTheRunsRowsGoToTheNextFi
     run().add(found(invite_b, 3));
     EXPECT_THAT(read_file(today("index-2.csv")), HasSubstr(row(invite_b, 3, "2026-12-18")));
     EXPECT_EQ(problems.size(), 1u);
+  }
+}
+
+// What a run that was killed, or that ran out of disk, leaves at the end of
+// its file: the start of a row. The next run sets it aside beside the file
+// and goes on adding to the same file; the half row is no code it knows.
+TEST_F(CodeIndexTest, HalfARowAtTheEndIsSetAsideOnceAndTheFileIsAddedTo) {
+  const std::string whole = row(invite_a, 0, "");
+  const std::string b_row = row(invite_b, 0, "");
+  struct Case {
+    const char* what;
+    std::string tail;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"cut in the text", b_row.substr(0, b_row.find("/g/B") + 4)},
+           {"cut after a comma", b_row.substr(0, b_row.find(",t,") + 1)},
+           {"cut before the line end", b_row.substr(0, b_row.size() - 2)},
+           {"cut in a quoted field", "2026-12-18 10:00:00,f.jpg,\"https://weixin.qq.com/g/B,x"},
+           {"cut in a character", "2026-12-18 10:00:00,\xE4\xB8"},
+           {"cut in a doubled quote", "2026-12-18 10:00:00,f.jpg,\"a\""}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder("2026-12-18"));
+    put(today(), file_of(whole) + c.tail);
+    problems.clear();
+    CodeIndex index = run();
+    index.add(found(invite_b, 1));
+    index.add(found(invite_b, 2));
+    EXPECT_EQ(read_file(today()),
+              file_of(whole + row(invite_b, 1, "") + row(invite_b, 2, "2026-12-18")));
+    const std::string aside = "index.csv.torn-" + std::to_string(file_of(whole).size()) + "-" +
+                              std::to_string(current_process_id()) + ".txt";
+    EXPECT_THAT(folder_entries(folder("2026-12-18")), ElementsAre(index_name, aside));
+    EXPECT_EQ(read_file(folder("2026-12-18") / aside), c.tail);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "文件 " + today().generic_string() +
+                               " 的最后一行没有写完（写它的运行被中断，或磁盘已满），已把这 " +
+                               std::to_string(c.tail.size()) + " 字节移到 " +
+                               (folder("2026-12-18") / aside).generic_string());
+    problems.clear();
+    run().add(found(invite_a, 3));
+    EXPECT_THAT(read_file(today()),
+                HasSubstr(row(invite_b, 2, "2026-12-18") + row(invite_a, 3, "2026-12-18")));
+    EXPECT_THAT(problems, IsEmpty());
   }
 }
 

@@ -18,18 +18,24 @@ Date day(const char* text) { return *parse_date(text); }
 TEST(PageModel, ACodeIsValidUntilSevenDaysAfterItsPost) {
   struct Case {
     const char* posted;
+    const char* found;  // the day folder of its row
     const char* today;
     int days_left;  // -1: left out as expired
   };
-  for (const Case& c : std::vector<Case>{{"2026-12-18", "2026-12-18", 7},
-                                         {"2026-12-11", "2026-12-18", 0},
-                                         {"2026-12-10", "2026-12-18", -1},
-                                         {"2026-12-28", "2027-01-04", 0},     // across the year
-                                         {"2024-2-22", "2024-02-29", 0},      // a leap day
-                                         {"2026-12-20", "2026-12-18", 9}}) {  // posted "later"
-    SCOPED_TRACE(std::string(c.posted) + " on " + c.today);
-    const PageModel model = page_model({{"2026-12-18", kCode, kThread, c.posted, "a.jpg"}},
-                                       day(c.today), every_picture);
+  for (const Case& c : std::vector<Case>{
+           {"2026-12-18", "2026-12-18", "2026-12-18", 7},
+           {"2026-12-11", "2026-12-18", "2026-12-18", 0},
+           {"2026-12-10", "2026-12-18", "2026-12-18", -1},
+           {"2026-12-28", "2026-12-28", "2027-01-04", 0},  // across the year
+           {"2024-2-22", "2024-02-22", "2024-02-29", 0},   // a leap day
+           {"2026/12/17", "2026-12-18", "2026-12-18", 6},  // as a spreadsheet saves it
+           {"2026/12/11 9:30", "2026-12-18", "2026-12-18", 0},
+           {"2026/12/10 23:59:59", "2026-12-18", "2026-12-18", -1},
+           {"2026-12-20", "2026-12-18", "2026-12-18", 7},  // posted "later": the folder's day
+           {"2026-12-20", "2026-12-10", "2026-12-18", -1}}) {
+    SCOPED_TRACE(std::string(c.posted) + " in " + c.found + " on " + c.today);
+    const PageModel model =
+        page_model({{c.found, kCode, kThread, c.posted, "a.jpg"}}, day(c.today), every_picture);
     if (c.days_left < 0) {
       EXPECT_TRUE(model.cards.empty());
       EXPECT_EQ(model.expired, 1);

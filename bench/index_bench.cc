@@ -76,6 +76,20 @@ void BM_AddToADayIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_AddToADayIndex)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Rows added to a day of 1000 rows beside which someone left a stray
+// index-999999.csv: no more costly than without it.
+void BM_AddBesideAStrayIndex(benchmark::State& state) {
+  testing::TempDir work;
+  fill(work.path(), format_date(run_date), 0, 1000);
+  const std::filesystem::path folder = archive_folder(work.path(), format_date(run_date));
+  std::filesystem::copy_file(folder / index_name, folder / "index-999999.csv");
+  CodeIndex index(work.path(), format_date(run_date), [](const std::string&) {});
+  long long n = -1;
+  index.add(detection(n--));
+  for (auto _ : state) index.add(detection(n--));
+}
+BENCHMARK(BM_AddBesideAStrayIndex)->Unit(benchmark::kMillisecond);
+
 // The first row of a run after 365 earlier days of range(0) rows each: the
 // same texts every day (range(1) == 0), as spammers repost them, or new
 // texts every day (range(1) == 1).

@@ -67,7 +67,8 @@ class CodeHistory {
 // Adds every row of every index file of the run-date folders under
 // `archive_root` (img_ewm) whose date comes before `until` ("%Y-%m-%d";
 // empty for all of them), oldest day first. Each file that is not read
-// whole as an index goes to `problem` (its rows read before are added).
+// whole as an index goes to `problem` (its rows read before are added), and
+// so does one that had records skipped.
 // Returns the days read. Throws Failure when the root cannot be listed.
 std::vector<std::string> fold_days(const std::filesystem::path& archive_root,
                                    std::string_view until, CodeHistory& history,

@@ -132,7 +132,7 @@ CodePage::KnownFile CodePage::read(const fs::path& file, const std::string& day,
     if (may_be_valid(sighting, today)) known.rows.push_back(std::move(sighting));
   });
   known.whole = info.status == IndexStatus::read;
-  if (!known.whole) problems.push_back(info.problem);
+  if (!info.problem.empty()) problems.push_back(info.problem);
   return known;
 }
 

@@ -152,6 +152,13 @@ void CodeIndex::add(const IndexRow& line) {
     warn_once("文件 " + shown(file(target_ - 1)) + " 不能续写（" + why_not +
               "），本次运行的二维码索引写入 " + shown(file(target_)));
   }
+  // Records of the day's files past the reader's bounds.
+  for (const auto& [number, known] : files_) {
+    const IndexFileInfo& info = known->parser.info();
+    if (info.status == IndexStatus::read && !info.problem.empty()) {
+      warn_once(info.problem + index_incomplete);
+    }
+  }
 }
 
 void CodeIndex::read_earlier_days() {

@@ -177,16 +177,18 @@ TEST(IndexReaderTest, TellsWhatItCouldNotRead) {
 TEST(IndexReaderTest, ADaysFilesAreItsIndexAndTheNumberedOnesInOrder) {
   testing::TempDir dir;
   const fs::path day = dir.path() / "img_ewm" / "2026-12-18";
-  for (const char* name : {"index-10.csv", "index-2.csv", "index.csv", "index-02.csv",
-                           "index-1.csv", "index (1).csv", "index-2.csv.part", "x.jpg"}) {
+  for (const char* name :
+       {"index-10.csv", "index-2.csv", "index.csv", "index-02.csv", "index-1.csv", "index (1).csv",
+        "index-2.csv.part", "x.jpg", "index-99.csv", "index-100.csv", "index-999999.csv"}) {
     put(day / name, std::string(bom) + header + ",,A\r\n");
   }
   std::vector<std::string> names;
   for (const fs::path& path : day_index_files(day)) names.push_back(path.filename().string());
-  EXPECT_THAT(names, ElementsAre("index.csv", "index-2.csv", "index-10.csv"));
+  // No more files than runs may add to: one past them is a stray.
+  EXPECT_THAT(names, ElementsAre("index.csv", "index-2.csv", "index-10.csv", "index-99.csv"));
 
   const std::vector<fs::path> files = day_index_files(day);
-  ASSERT_EQ(files.size(), 3u);
+  ASSERT_EQ(files.size(), 4u);
   std::vector<IndexRow> rows;
   const IndexFileInfo info =
       read_index_file(files[2], [&rows](IndexRow& row) { rows.push_back(std::move(row)); });

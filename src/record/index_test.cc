@@ -370,6 +370,22 @@ TEST_F(CodeIndexTest, HalfARowAtTheEndIsSetAsideOnceAndTheFileIsAddedTo) {
   }
 }
 
+// The files of the day that the folder lists, as far as runs add files, are
+// followed; a stray index-999999.csv is not the day's.
+TEST_F(CodeIndexTest, OnlyTheListedFilesUpToTheLastOneRunsAddToAreFollowed) {
+  put(today("index-5.csv"), file_of(row(invite_a, 0, "")));
+  put(today("index-999999.csv"), file_of(row(invite_b, 0, "")));
+  CodeIndex index = run();
+  index.add(found(invite_a, 1));
+  put(today("index-6.csv"), file_of(row("six", 0, "")));  // another run's, meanwhile
+  put(today("index-100.csv"), file_of(row("hundred", 0, "")));
+  for (const char* text : {invite_b, "six", "hundred"}) index.add(found(text, 2));
+  EXPECT_EQ(read_file(today()), file_of(row(invite_a, 1, "2026-12-18") + row(invite_b, 2, "") +
+                                        row("six", 2, "2026-12-18") + row("hundred", 2, "")));
+  EXPECT_EQ(read_file(today("index-999999.csv")), file_of(row(invite_b, 0, "")));
+  EXPECT_THAT(problems, IsEmpty());
+}
+
 TEST_F(CodeIndexTest, AFileReplacedWhileTheRunGoesOnIsReadAnew) {
   CodeIndex index = run();
   index.add(found(invite_a, 1));
@@ -385,9 +401,16 @@ TEST_F(CodeIndexTest, AnIndexLargerThanSixtyFourMebibytesIsAddedTo) {
   std::string text = file_of(row(invite_a, 0, ""));
   text += ",,,,,,,," + std::string(std::size_t{65} << 20, 'x') + "\r\n";
   put(today(), text);
-  run().add(found(invite_a, 1));
-  EXPECT_EQ(fs::file_size(today()), text.size() + row(invite_a, 1, "2026-12-18").size());
-  EXPECT_THAT(problems, IsEmpty());
+  CodeIndex index = run();
+  index.add(found(invite_a, 1));
+  index.add(found(invite_a, 2));
+  EXPECT_EQ(fs::file_size(today()), text.size() + row(invite_a, 1, "2026-12-18").size() +
+                                        row(invite_a, 2, "2026-12-18").size());
+  // The record of one field of 65 MiB is passed over, said once.
+  EXPECT_THAT(problems,
+              ElementsAre("文件 " + today().generic_string() +
+                          " 中有过长的记录，已跳过（一条记录最多 1024 个字段、共 1 "
+                          "MiB，一个字段最多 64 KiB），二维码索引可能不全；图片照常存档。"));
 }
 
 TEST_F(CodeIndexTest, FilesThatCannotBeReadOrWrittenAreToldOfOnceAndCostNothingElse) {

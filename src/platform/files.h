@@ -23,6 +23,18 @@ std::error_code sync_folder(const std::filesystem::path& folder);
 std::filesystem::path temporary_beside(const std::filesystem::path& target);
 unsigned long current_process_id();
 
+// True when no process of id `pid` runs on this machine now; false when one
+// does or when that cannot be told.
+bool process_gone(unsigned long pid);
+
+// Removes the temporary files of temporary_beside in `folder` that a run
+// which no longer lives left there, killed before it could remove them:
+// those whose process is gone (process_gone) and that nobody has written
+// to for ten minutes, so that a file of a run on another machine or under
+// another system sharing the folder, with its own process ids, stays while
+// that run may still write it. Any failure is passed over.
+void remove_stale_temporaries(const std::filesystem::path& folder);
+
 // A file on its way to its final name. The file at `path` is removed when the
 // TemporaryFile ends, and also when the program ends at once on a second
 // interrupt while it lives. At most one lives at a time.

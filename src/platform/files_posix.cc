@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +65,11 @@ std::error_code sync_folder(const std::filesystem::path& folder) {
 
 // A path too long for the buffer is not removed on a hasty exit.
 unsigned long current_process_id() { return static_cast<unsigned long>(::getpid()); }
+
+bool process_gone(unsigned long pid) {
+  if (pid == 0 || pid > static_cast<unsigned long>(INT_MAX)) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
 
 TemporaryFile::TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {
   if (path_.native().size() < sizeof temporary_path) set_temporary(path_.c_str());

@@ -53,6 +53,17 @@ std::error_code sync_folder(const std::filesystem::path&) { return {}; }
 
 unsigned long current_process_id() { return static_cast<unsigned long>(GetCurrentProcessId()); }
 
+bool process_gone(unsigned long pid) {
+  if (pid == 0 || pid > 0xFFFFFFFFul) return false;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  // Windows answers ERROR_INVALID_PARAMETER for an id that no process has.
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+  CloseHandle(process);
+  return ended;
+}
+
 TemporaryFile::TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {
   set_temporary(path_.wstring());
 }

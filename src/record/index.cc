@@ -164,6 +164,10 @@ void CodeIndex::add(const IndexRow& line) {
 void CodeIndex::read_earlier_days() {
   earlier_read_ = true;
   const fs::path root = folder().parent_path();
+  // The page's and the archive copies' temporary files of runs killed
+  // before they could remove them.
+  remove_stale_temporaries(root);
+  remove_stale_temporaries(folder());
   try {
     fold_days(root, run_date_, history_,
               [this](const IndexFileInfo& info) { warn_once(info.problem + index_incomplete); });

@@ -53,6 +53,8 @@ class CodeIndex {
   // and 最晚失效: 此前发现 is the first day its text was found, 最晚失效 the
   // earliest post date known for it (this one's included) plus
   // invitation_days. Never throws for a file that cannot be read or written.
+  // The first row of a run also removes the temporary files that killed
+  // runs left in the archive folder and the day's (remove_stale_temporaries).
   void add(const IndexRow& line);
 
  private:

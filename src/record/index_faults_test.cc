@@ -4,7 +4,10 @@
 // left is set aside by the next run, which goes on adding to the same file.
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -118,6 +121,58 @@ TEST(IndexFaults, AFileSizeLimitKillsARunMidRowAndTheNextRunSetsTheHalfRowAside)
   std::vector<std::string> then = texts_of("next", 0, 3);
   for (const std::string& text : texts_of("later", 0, 2)) then.push_back(text);
   expect_whole(work.path(), "killed", rows, then);
+}
+
+// A process that ran and ended, as a killed run has.
+unsigned long ended_process() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return static_cast<unsigned long>(pid);
+}
+
+TEST(IndexFaults, TheFirstRowRemovesTemporaryFilesOfRunsThatNoLongerLive) {
+  testing::TempDir work;
+  const fs::path root = work.path() / "img_ewm", day = root / kDay;
+  fs::create_directories(day);
+  const std::string gone = std::to_string(ended_process());
+  const std::string alive = std::to_string(getppid());
+  const std::string self = std::to_string(getpid());
+  const std::vector<fs::path> stale = {
+      root / (".index.html." + gone + ".part"),
+      day / (".abcdefghijklmnop_2026-12-17.jpg." + gone + ".part")};
+  const std::vector<fs::path> kept = {
+      root / (".index.html." + alive + ".part"),       // its run lives
+      day / (".x.jpg." + self + ".part"),              // the test's, which lives
+      day / (".index.html." + gone + "x.part"),        // no process id
+      day / ("index.html." + gone + ".part"),          // not a temporary name
+      day / (".." + gone + ".part"),                   // nor this
+      day / "x.jpg",                                   // the archive
+      work.path() / (".index.html." + gone + ".part")  // outside the archive
+  };
+  const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const fs::path& path : stale) {
+    std::ofstream(path) << "part of a copy";
+    fs::last_write_time(path, long_ago);
+  }
+  for (const fs::path& path : kept) {
+    std::ofstream(path) << "kept";
+    fs::last_write_time(path, long_ago);
+  }
+  // Written a moment ago: its run may be one on another system that shares
+  // the folder, under its own process ids.
+  const fs::path fresh = root / (".y.jpg." + gone + ".part");
+  std::ofstream(fresh) << "fresh";
+  fs::create_directories(day / (".folder." + gone + ".part"));
+
+  const testing::ProcessResult run = write_rows(work.path(), "run", 1);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  for (const fs::path& path : stale) EXPECT_FALSE(fs::exists(path)) << path;
+  for (const fs::path& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_TRUE(fs::is_directory(day / (".folder." + gone + ".part")));
 }
 
 // A tmpfs of its own, in the test's private mount namespace.

@@ -43,6 +43,30 @@ TEST_F(CodePageTest, TheSampleDaysMakeTheirCardsAndNothingElseIsLeft) {
   EXPECT_EQ(cards, 7u);
 }
 
+// An earlier day as a spreadsheet on a Chinese Windows saves it back: GBK,
+// the dates as y/m/d, a time of day with them. Its codes keep their dates:
+// one posted then and again today is expired; one posted on 12-16 at 9:30
+// has five days left.
+TEST_F(CodePageTest, ADaySavedBackBySpreadsheetKeepsItsPostDates) {
+  const std::string gbk_header =
+      "\xB7\xA2\xCF\xD6\xCA\xB1\xBC\xE4,\xCE\xC4\xBC\xFE,\xD1\xFB\xC7\xEB\xC1\xB4\xBD\xD3,"
+      "\xCC\xFB\xD7\xD3,\xB7\xA2\xCC\xFB\xC8\xD5\xC6\xDA,\xD7\xEE\xCD\xED\xCA\xA7\xD0\xA7,"
+      "\xCD\xBC\xC6\xAC\xC1\xB4\xBD\xD3,\xB4\xCB\xC7\xB0\xB7\xA2\xCF\xD6\r\n";
+  const std::string again = "https://weixin.qq.com/g/again", once = "https://weixin.qq.com/g/once";
+  fs::create_directories(root() / "2026-12-16");
+  std::ofstream(root() / "2026-12-16" / "index.csv", std::ios::binary)
+      << gbk_header << "2026/12/16 9:30,a.jpg," << again << ",t,2026/12/10,2026/12/17,p,\r\n"
+      << "2026/12/16 9:31,b.jpg," << once << ",t,2026/12/16 9:30,2026/12/23,p,\r\n";
+  testing::write_day(dir.path(), "2026-12-18", {{again, "https://x/p/1", "2026-12-17", "c.jpg"}});
+  CodePage(dir.path()).write(kToday);
+  const std::string html = page();
+  EXPECT_NE(html.find("1 个仍有效的二维码"), std::string::npos) << html;
+  EXPECT_NE(html.find("已过期的 1 个未列出"), std::string::npos) << html;
+  EXPECT_EQ(html.find("发帖日期不明"), std::string::npos) << html;
+  EXPECT_NE(html.find("<dt>最晚失效</dt><dd>2026-12-23</dd>"), std::string::npos) << html;
+  EXPECT_EQ(html.find(again), std::string::npos) << html;
+}
+
 TEST_F(CodePageTest, AnIndexThatCannotBeReadIsNamedAndTheOtherDaysStillShow) {
   struct Case {
     const char* what;

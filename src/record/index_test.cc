@@ -327,6 +327,17 @@ TEST_F(CodeIndexTest, AFileThatIsNotItsOwnStaysAsItIsAndTheRunsRowsGoToTheNextFi
   }
 }
 
+// An earlier day that a spreadsheet saved back, in GBK with y/m/d dates: a
+// code posted then and seen again today expires seven days after the first
+// post, not today's.
+TEST_F(CodeIndexTest, ADaySavedBackBySpreadsheetKeepsItsPostDates) {
+  put(folder("2026-12-11") / index_name, gbk_header + std::string("2026/12/11 9:30,f.jpg,") +
+                                             invite_a + ",t,2026/12/10 23:00,2026/12/17,p,\r\n");
+  run().add(found(invite_a, 1, "2026-12-17"));
+  EXPECT_EQ(read_file(today()), file_of(row(invite_a, 1, "2026-12-11", "2026-12-17")));
+  EXPECT_THAT(problems, IsEmpty());
+}
+
 // What a run that was killed, or that ran out of disk, leaves at the end of
 // its file: the start of a row. The next run sets it aside beside the file
 // and goes on adding to the same file; the half row is no code it knows.

@@ -53,8 +53,10 @@ class TemporaryFile {
 
 // A file that runs add to one after another: opened for reading and
 // appending, created when missing, and locked for this process alone until
-// the LockedFile ends (flock on POSIX; LockFileEx on Windows, on a byte far
-// past any data, so that reading and writing by others stay possible).
+// the LockedFile ends: a lock on a byte far past any data, so that reading
+// and writing by others stay possible (an open file description lock on
+// POSIX; LockFileEx on Windows, which Wine keeps as a POSIX lock on the same
+// byte, so that Linux runs and runs under Wine exclude each other too).
 // Every run takes the lock before it reads or adds. A file that another
 // program renamed over `path` after it was opened is opened anew, so that
 // the lock is always on the file under that name. Other programs may read

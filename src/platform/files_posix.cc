@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,9 +98,17 @@ int locked_file(const std::filesystem::path& path, std::error_code& error) {
       error = last_error();
       return -1;
     }
+    // A lock of the open file on the byte that Windows runs lock: Wine
+    // takes a POSIX lock there for LockFileEx, so that runs under Wine and
+    // runs on Linux wait for each other on one folder.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(std::uint64_t{1} << 62);
+    lock.l_len = 1;
     int locked;
     do {
-      locked = ::flock(fd, LOCK_EX);
+      locked = ::fcntl(fd, F_OFD_SETLKW, &lock);
     } while (locked != 0 && errno == EINTR);
     struct stat held {
     }, named{};

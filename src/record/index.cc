@@ -77,17 +77,21 @@ struct CodeIndex::Followed {
   // The bytes from where the unended record at the end begins to `size`,
   // when the file is the program's own but for them and they hold no line
   // break: half a row, as a run that was killed or ran out of disk leaves
-  // it. Nullopt otherwise; a line break there is a hand edit, such as a
-  // quote that opens a field and is never closed.
+  // it; or all of a file that holds the start of the header and no more.
+  // Nullopt otherwise; a line break there is a hand edit, such as a quote
+  // that opens a field and is never closed.
   std::optional<std::string> torn_tail(std::uintmax_t size, const ReadAt& read) const {
-    if (!parser.own_form() || parser.at_record_start()) return std::nullopt;
+    const std::string header = std::string(byte_order_mark) + csv_line(index_header());
+    const bool in_header = size < header.size() && header.starts_with(head);
+    if (!in_header && (!parser.own_form() || parser.at_record_start())) return std::nullopt;
     std::string tail;
-    const std::uintmax_t start = parser.record_start();
-    if (read(start, static_cast<std::size_t>(size - start), tail) || start + tail.size() != size ||
-        tail.find_first_of("\r\n") != tail.npos) {
+    const std::uintmax_t start = in_header ? 0 : parser.record_start();
+    if (read(start, static_cast<std::size_t>(size - start), tail) || start + tail.size() != size) {
       return std::nullopt;
     }
-    return tail;
+    const bool torn =
+        in_header ? header.starts_with(tail) : tail.find_first_of("\r\n") == tail.npos;
+    return torn ? std::optional<std::string>(std::move(tail)) : std::nullopt;
   }
 
   // Why the run cannot add to the file as its own; empty when it can.
@@ -232,16 +236,14 @@ bool CodeIndex::add_to(int number, const IndexRow& line, std::string& why_not) {
     why_not = "无法读取：" + error.message();
     return false;
   }
+  if (size > 0) set_aside(locked, number, size);  // half a row at the end goes first
   std::string bytes;
   if (size == 0) {
     known = Followed(path);
     bytes = std::string(byte_order_mark) + csv_line(index_header());
-  } else {
-    set_aside(locked, number, size);  // half a row at the end goes first
-    if (why_not = known.why_not_own(); !why_not.empty()) {
-      known.parser.pending_row(each);  // no row of ours will end it
-      return false;
-    }
+  } else if (why_not = known.why_not_own(); !why_not.empty()) {
+    known.parser.pending_row(each);  // no row of ours will end it
+    return false;
   }
   bytes +=
       csv_line(index_record(row_for(line), size == 0 ? written_places() : *known.parser.columns()));

@@ -107,6 +107,18 @@ TEST(IndexReaderTest, TakesTheFilesPeopleAndSpreadsheetsSaved) {
              "A"},
             {""}},
            {"header only", std::string(bom) + header, "UTF-8", {}, {}},
+           // A row that the program's own file does not end was cut off as
+           // it was written; in a file of other columns it is a last row.
+           {"the program's own, half a row at the end",
+            std::string(bom) + header + ",,A,,2026-12-1\r\n,,https://weixin.qq.com/g",
+            "UTF-8",
+            {"A"},
+            {"2026-12-1"}},
+           {"some columns, the last row unended",
+            "邀请链接,发帖日期\nA,2026-12-1\nB",
+            "UTF-8",
+            {"A", "B"},
+            {"2026-12-1", ""}},
            {"empty", "", "UTF-8", {}, {}},
            {"guards read back as written",
             std::string(bom) + header + ",,'''=x\r\n,,'+y\r\n,,'z\r\n",

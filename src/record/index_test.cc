@@ -347,6 +347,7 @@ TEST_F(CodeIndexTest, HalfARowAtTheEndIsSetAsideOnceAndTheFileIsAddedTo) {
   struct Case {
     const char* what;
     std::string tail;
+    std::string before = file_of(row(invite_a, 0, ""));  // the whole rows before it
   };
   for (const Case& c : std::vector<Case>{
            {"cut in the text", b_row.substr(0, b_row.find("/g/B") + 4)},
@@ -354,17 +355,21 @@ TEST_F(CodeIndexTest, HalfARowAtTheEndIsSetAsideOnceAndTheFileIsAddedTo) {
            {"cut before the line end", b_row.substr(0, b_row.size() - 2)},
            {"cut in a quoted field", "2026-12-18 10:00:00,f.jpg,\"https://weixin.qq.com/g/B,x"},
            {"cut in a character", "2026-12-18 10:00:00,\xE4\xB8"},
-           {"cut in a doubled quote", "2026-12-18 10:00:00,f.jpg,\"a\""}}) {
+           {"cut in a doubled quote", "2026-12-18 10:00:00,f.jpg,\"a\""},
+           {"cut in the header", file_of("").substr(0, 20), ""},
+           {"cut before the header's line end", file_of("").substr(0, file_of("").size() - 1),
+            ""}}) {
     SCOPED_TRACE(c.what);
     fs::remove_all(folder("2026-12-18"));
-    put(today(), file_of(whole) + c.tail);
+    put(today(), c.before + c.tail);
     problems.clear();
     CodeIndex index = run();
     index.add(found(invite_b, 1));
     index.add(found(invite_b, 2));
+    const std::string kept = c.before.empty() ? "" : whole;
     EXPECT_EQ(read_file(today()),
-              file_of(whole + row(invite_b, 1, "") + row(invite_b, 2, "2026-12-18")));
-    const std::string aside = "index.csv.torn-" + std::to_string(file_of(whole).size()) + "-" +
+              file_of(kept + row(invite_b, 1, "") + row(invite_b, 2, "2026-12-18")));
+    const std::string aside = "index.csv.torn-" + std::to_string(c.before.size()) + "-" +
                               std::to_string(current_process_id()) + ".txt";
     EXPECT_THAT(folder_entries(folder("2026-12-18")), ElementsAre(index_name, aside));
     EXPECT_EQ(read_file(folder("2026-12-18") / aside), c.tail);
@@ -376,7 +381,8 @@ TEST_F(CodeIndexTest, HalfARowAtTheEndIsSetAsideOnceAndTheFileIsAddedTo) {
     problems.clear();
     run().add(found(invite_a, 3));
     EXPECT_THAT(read_file(today()),
-                HasSubstr(row(invite_b, 2, "2026-12-18") + row(invite_a, 3, "2026-12-18")));
+                HasSubstr(row(invite_b, 2, "2026-12-18") +
+                          row(invite_a, 3, c.before.empty() ? "" : "2026-12-18")));
     EXPECT_THAT(problems, IsEmpty());
   }
 }

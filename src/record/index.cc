@@ -86,6 +86,11 @@ struct CodeIndex::Followed {
     if (!in_header && (!parser.own_form() || parser.at_record_start())) return std::nullopt;
     std::string tail;
     const std::uintmax_t start = in_header ? 0 : parser.record_start();
+    // Longer than any row the readers take, even with every quote doubled:
+    // no row of the program's.
+    if (size - start > 2 * CsvReader::max_record_bytes + CsvReader::max_fields * 3) {
+      return std::nullopt;
+    }
     if (read(start, static_cast<std::size_t>(size - start), tail) || start + tail.size() != size) {
       return std::nullopt;
     }

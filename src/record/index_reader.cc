@@ -221,6 +221,7 @@ std::uintmax_t IndexParser::record_start() const {
 }
 
 void IndexParser::pending_row(const EachRow& each) const {
+  if (own_form()) return;  // as finish: a row cut off as it was written
   CsvRecord last = state_->csv.pending();
   if (state_->places && !state_->stopped && !last.empty()) {
     IndexRow row = index_row_of(last, *state_->places);

@@ -72,8 +72,9 @@ class IndexParser {
   // The byte offset in the file where the record that the bytes so far
   // leave unended begins (their end at a record start); for UTF-8 files.
   std::uintmax_t record_start() const;
-  // Hands on the row that the bytes so far leave unended, as finish would,
-  // while reading can go on; for a file that is not to be added to. In GBK,
+  // Hands on the row that the bytes so far leave unended, as finish would
+  // (none in a file of the program's own form), while reading can go on;
+  // for a file that is not to be added to. In GBK,
   // up to three bytes at the very end that do not convert yet are left out.
   void pending_row(const EachRow& each) const;
 

@@ -91,7 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(whole.rows == pieces.rows);
     check(whole.info.status == pieces.info.status && whole.info.rows == pieces.info.rows);
     check(whole.info.skipped == pieces.info.skipped && whole.own_form == pieces.own_form);
-    if (whole.info.encoding == "UTF-8") check(whole.record_start == pieces.record_start);
+    // Reading stops at a first record that names no column: then it is not
+    // an index, and where it stopped does not matter.
+    if (whole.info.encoding == "UTF-8" && whole.info.status == tieba::IndexStatus::read) {
+      check(whole.record_start == pieces.record_start);
+    }
   }
   // The unended record of a UTF-8 file starts within it, after its marks.
   if (whole.info.encoding == "UTF-8") check(whole.record_start <= text.size());

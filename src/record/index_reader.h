@@ -70,7 +70,8 @@ class IndexParser {
   // as an index, with a header that names every column, in valid UTF-8.
   bool own_form() const;
   // The byte offset in the file where the record that the bytes so far
-  // leave unended begins (their end at a record start); for UTF-8 files.
+  // leave unended begins (their end at a record start); for UTF-8 files
+  // read as an index.
   std::uintmax_t record_start() const;
   // Hands on the row that the bytes so far leave unended, as finish would
   // (none in a file of the program's own form), while reading can go on;

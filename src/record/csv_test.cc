@@ -141,7 +141,9 @@ TEST(CsvTest, ARecordPastABoundIsSkippedWhole) {
     // A file of commas alone is a blank line.
     const bool blank = c.record.find_first_not_of(',') == std::string::npos;
     EXPECT_EQ(records.size(), c.kept && !blank ? 3u : 2u);
-    if (records.size() == 3) EXPECT_LE(records[1].size(), CsvReader::max_fields);
+    if (records.size() == 3) {
+      EXPECT_LE(records[1].size(), CsvReader::max_fields);
+    }
   }
 }
 

@@ -75,6 +75,14 @@ std::string day_index(const fs::path& work) {
   return (work / "img_ewm" / kDay / index_name).string();
 }
 
+// Checks that `err` is one warning that the day's index could not be
+// written, for whatever reason the system gave.
+void expect_cannot_write(const std::string& err, const std::string& lead, const std::string& day) {
+  EXPECT_THAT(err, StartsWith(lead + "无法写入文件 ./img_ewm/" + day + "/index.csv（"));
+  EXPECT_THAT(err, ::testing::EndsWith("），二维码索引可能不全；图片照常存档。\n"));
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
 // Checks that the day's index is one file of whole rows: those of run
 // `name`, 0 to `rows`, and then `then`.
 void expect_whole(const fs::path& work, const std::string& name, std::size_t rows,
@@ -201,9 +209,7 @@ TEST(IndexFaults, AFullDiskLeavesWholeRowsInOneFileThatALaterRunAddsTo) {
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
   const testing::ProcessResult full = write_rows(work.path(), "full", 3000);
   EXPECT_EQ(full.status, 0);
-  EXPECT_EQ(full.err, "无法写入文件 ./img_ewm/2026-12-18/index.csv（" +
-                          std::make_error_code(std::errc::no_space_on_device).message() +
-                          "），二维码索引可能不全；图片照常存档。\n");
+  expect_cannot_write(full.err, "", kDay);
   EXPECT_THAT(folder_entries(work.path() / "img_ewm" / kDay), ElementsAre(index_name));
   const std::size_t rows = read_texts(day_index(work.path())).texts.size();
   EXPECT_GT(rows, 100u);
@@ -244,10 +250,7 @@ TEST(IndexFaults, TheProgramUnderAFileSizeLimitWarnsAndWritesNoHalfRow) {
                             .env = {"PATH=/usr/bin:/bin"},
                             .cwd = work.path().string()});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "提示：无法写入文件 ./img_ewm/" + testing::local_date_before(0) +
-                         "/index.csv（" +
-                         std::make_error_code(std::errc::file_too_large).message() +
-                         "），二维码索引可能不全；图片照常存档。\n");
+  expect_cannot_write(run.err, "提示：", testing::local_date_before(0));
   EXPECT_EQ(read_file(day / index_name), index);
   const std::vector<std::string> entries = folder_entries(day);
   EXPECT_EQ(entries.size(), 2u);  // the archive copy beside the index

@@ -4,6 +4,7 @@
 
 #include "control/notice_check.h"
 #include "control/settings.h"
+#include "platform/interrupt.h"
 #include "walk/forum_site.h"
 
 namespace tieba {
@@ -13,11 +14,14 @@ tieba_cai::tieba_cai(Platform& platform)
       time1(format_date(platform.clock.today())),
       banben(version),
       platform_(platform),
-      record_(platform.work_dir, time1,
-              [this](const std::string& sentence) {
-                platform_.console.error_line("提示：" + sentence);
-              }),
-      page_(platform.work_dir) {}
+      earlier_(EarlierDays::before_run(platform.work_dir / "img_ewm", *parse_date(time1))),
+      record_(
+          platform.work_dir, time1,
+          [this](const std::string& sentence) {
+            platform_.console.error_line("提示：" + sentence);
+          },
+          earlier_),
+      page_(platform.work_dir, earlier_) {}
 
 void tieba_cai::bbgx() { check_notice(platform_, banben); }
 
@@ -70,11 +74,13 @@ void tieba_cai::print_detection(const PictureOutcome& outcome) {
 
 // The picture is archived once; each detection line gets its row in the
 // index right after it is printed, and the page is written when the rows
-// are in, so that it shows every code archived however the program ends.
+// are in, so that it shows every code archived however the program ends: a
+// second interrupt meanwhile ends the program once the page is written.
 PictureReport tieba_cai::picture_step(const PictureLink& link) {
   const PictureOutcome outcome = screen(link.url, link.post_date);
   if (outcome.failed()) return {.read = false, .codes = 0};
   if (outcome.invitations.empty()) return {.read = true, .codes = 0};
+  const FinishBeforeEnding record_whole;
   try {
     record_.archive(outcome.name, outcome.picture, platform_.interrupts);
   } catch (...) {

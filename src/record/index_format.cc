@@ -81,12 +81,6 @@ std::optional<Date> post_day(std::string_view post_date) {
   return day;
 }
 
-std::optional<Date> post_day_found(std::string_view post_date, Date found) {
-  const std::optional<Date> posted = post_day(post_date);
-  if (posted && earlier_date(found, *posted)) return found;
-  return posted;
-}
-
 Date latest_expiry(Date posted) { return days_after(posted, invitation_days); }
 
 std::string latest_expiry(std::string_view post_date) {

@@ -95,10 +95,6 @@ int index_file_number(std::string_view name);
 // nullopt when it names no day of the calendar (2026-13-40, 2026-2-30).
 std::optional<Date> post_day(std::string_view post_date);
 
-// post_day of a row of the index of run date `found`, capped at that day:
-// no code is posted after the day it was found, whatever a cell says.
-std::optional<Date> post_day_found(std::string_view post_date, Date found);
-
 // The last day a code posted on `posted` can still work.
 Date latest_expiry(Date posted);
 

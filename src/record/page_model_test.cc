@@ -122,5 +122,29 @@ TEST(PageModel, CardsComeNewestPostFirstThenLatestSeenThenByText) {
   EXPECT_EQ(order, (std::vector<std::string>{"y", "z", "b", "a", "c"}));
 }
 
+TEST(PageModel, TheNewestCardsAreShownAndTheOthersCounted) {
+  std::vector<Sighting> rows;
+  for (int n = 0; n < 30; ++n) {
+    const std::string posted = format_date(days_before(day("2026-12-18"), n % 6));
+    rows.push_back({posted, "code " + std::to_string(100 + n), kThread, posted, "a.jpg"});
+  }
+  rows.push_back({"2026-12-01", "expired", kThread, "2026-12-01", "a.jpg"});
+  for (const std::size_t limit :
+       {std::size_t{0}, std::size_t{4}, std::size_t{30}, std::size_t{99}}) {
+    SCOPED_TRACE(limit);
+    const PageModel all = page_model(rows, day("2026-12-18"), every_picture, 99);
+    const PageModel some = page_model(rows, day("2026-12-18"), every_picture, limit);
+    ASSERT_EQ(some.cards.size(), std::min<std::size_t>(limit, 30));
+    EXPECT_EQ(some.more, static_cast<int>(30 - some.cards.size()));
+    EXPECT_EQ(some.expired, 1);
+    for (std::size_t i = 0; i < some.cards.size(); ++i) {
+      EXPECT_EQ(some.cards[i].text, all.cards[i].text);
+    }
+  }
+  // Newest first: the 5 posted on the 18th come before any other.
+  const PageModel five = page_model(rows, day("2026-12-18"), every_picture, 5);
+  for (const CodeCard& card : five.cards) EXPECT_EQ(card.first_post, "2026-12-18") << card.text;
+}
+
 }  // namespace
 }  // namespace tieba

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "testing/local_forum.h"
 #include "testing/private_network.h"
 #include "testing/process.h"
+#include "testing/wine_session.h"
 
 namespace tieba {
 namespace {
@@ -222,6 +224,30 @@ TEST(IndexFaults, AFullDiskLeavesWholeRowsInOneFileThatALaterRunAddsTo) {
   EXPECT_EQ(later.err, "");
   EXPECT_THAT(folder_entries(work.path() / "img_ewm" / kDay), ElementsAre(index_name));
   expect_whole(work.path(), "full", rows, texts_of("later", 0, 3));
+}
+
+// The Windows build under Wine on a full disk: the part of a row that
+// WriteFile wrote before the disk was full is cut away again.
+TEST(WineIndexFaults, AFullDiskLeavesWholeRowsInOneFile) {
+  const char* exe = std::getenv("TIEBA_WINE_EXE");
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (!exe || !prefix) GTEST_SKIP() << "set TIEBA_WINE_EXE and WINEPREFIX";
+  if (!testing::enter_private_network({"TIEBA_WINE_EXE", "WINEPREFIX"})) return;
+  testing::TempDir work;
+  SmallDisk disk(work.path(), "256k");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  testing::WineSession wine(prefix);
+  const fs::path writer = fs::path(exe).parent_path() / "tieba_index_writer.exe";
+  const testing::ProcessResult full =
+      wine.run({writer.string(), kDay, "full", "3000"}, {.cwd = work.path().string()});
+  EXPECT_EQ(full.status, 0);
+  std::string err = full.err;
+  std::erase(err, '\r');  // the console's line ends
+  expect_cannot_write(err, "", kDay);
+  EXPECT_THAT(folder_entries(work.path() / "img_ewm" / kDay), ElementsAre(index_name));
+  const std::size_t rows = read_texts(day_index(work.path())).texts.size();
+  EXPECT_GT(rows, 100u);
+  expect_whole(work.path(), "full", rows);
 }
 
 // The program itself under ulimit -f: the row that would pass the limit is

@@ -2,8 +2,9 @@
 // input's first byte drives how the rest arrives: the same bytes read in
 // one piece and in pieces of varying size must give the same rows, as long
 // as the encoding told from the first piece is the same; the row left
-// unended before the end must be the one the end hands on (in UTF-8); and
-// the fold of the rows must take them without fault.
+// unended before the end must be the one the end hands on (in UTF-8), and
+// must begin where the reader says, however the bytes came; and the fold of
+// the rows must take them without fault.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,7 +33,9 @@ Fields fields(const tieba::IndexRow& row) {
 struct Read {
   tieba::IndexFileInfo info;
   std::vector<Fields> rows;
-  std::vector<Fields> pending;  // what pending_row gave just before the end
+  std::vector<Fields> pending;      // what pending_row gave just before the end
+  std::uintmax_t record_start = 0;  // where the unended record begins, before the end
+  bool own_form = false;
 };
 
 Read read(std::string_view text, std::uint8_t plan) {
@@ -48,6 +51,8 @@ Read read(std::string_view text, std::uint8_t plan) {
     text.remove_prefix(length);
   }
   parser.pending_row([&](tieba::IndexRow& row) { result.pending.push_back(fields(row)); });
+  result.record_start = parser.record_start();
+  result.own_form = parser.own_form();
   const std::size_t before = result.rows.size();
   parser.finish(keep);
   result.info = parser.info();
@@ -85,7 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (whole.info.encoding == pieces.info.encoding) {
     check(whole.rows == pieces.rows);
     check(whole.info.status == pieces.info.status && whole.info.rows == pieces.info.rows);
+    check(whole.info.skipped == pieces.info.skipped && whole.own_form == pieces.own_form);
+    // Reading stops at a first record that names no column: then it is not
+    // an index, and where it stopped does not matter.
+    if (whole.info.encoding == "UTF-8" && whole.info.status == tieba::IndexStatus::read) {
+      check(whole.record_start == pieces.record_start);
+    }
   }
+  // The unended record of a UTF-8 file starts within it, after its marks.
+  if (whole.info.encoding == "UTF-8") check(whole.record_start <= text.size());
   tieba::CodeHistory history;
   for (const Fields& row : whole.rows) history.add("2026-12-18", row[2], row[4]);
   for (const Fields& row : whole.rows) {

@@ -4,6 +4,7 @@
 
 #include "control/notice_check.h"
 #include "control/settings.h"
+#include "platform/interrupt.h"
 #include "walk/forum_site.h"
 
 namespace tieba {
@@ -13,11 +14,14 @@ tieba_cai::tieba_cai(Platform& platform)
       time1(format_date(platform.clock.today())),
       banben(version),
       platform_(platform),
-      record_(platform.work_dir, time1,
-              [this](const std::string& sentence) {
-                platform_.console.error_line("提示：" + sentence);
-              }),
-      page_(platform.work_dir) {}
+      earlier_(EarlierDays::before_run(platform.work_dir / "img_ewm", *parse_date(time1))),
+      record_(
+          platform.work_dir, time1,
+          [this](const std::string& sentence) {
+            platform_.console.error_line("提示：" + sentence);
+          },
+          earlier_),
+      page_(platform.work_dir, earlier_) {}
 
 void tieba_cai::bbgx() { check_notice(platform_, banben); }
 
@@ -34,13 +38,18 @@ void tieba_cai::finish() {
   if (page_due_) write_page();
 }
 
+// A page that cannot be written is said once for as long as the reason
+// stays the same, and is tried again with the next code.
 void tieba_cai::write_page() {
-  page_due_ = false;
   try {
     page_.write(platform_.clock.today());
+    page_due_ = false;
+    page_problem_.clear();
   } catch (const std::exception& error) {
-    platform_.console.error_line("提示：" + std::string(error.what()) +
-                                 "，仍有效的二维码页面没有更新。");
+    const std::string line =
+        "提示：" + std::string(error.what()) + "，仍有效的二维码页面没有更新。";
+    if (line != page_problem_) platform_.console.error_line(line);
+    page_problem_ = line;
   }
 }
 
@@ -64,11 +73,14 @@ void tieba_cai::print_detection(const PictureOutcome& outcome) {
 }
 
 // The picture is archived once; each detection line gets its row in the
-// index right after it is printed.
+// index right after it is printed, and the page is written when the rows
+// are in, so that it shows every code archived however the program ends: a
+// second interrupt meanwhile ends the program once the page is written.
 PictureReport tieba_cai::picture_step(const PictureLink& link) {
   const PictureOutcome outcome = screen(link.url, link.post_date);
   if (outcome.failed()) return {.read = false, .codes = 0};
   if (outcome.invitations.empty()) return {.read = true, .codes = 0};
+  const FinishBeforeEnding record_whole;
   try {
     record_.archive(outcome.name, outcome.picture, platform_.interrupts);
   } catch (...) {
@@ -77,13 +89,15 @@ PictureReport tieba_cai::picture_step(const PictureLink& link) {
   page_due_ = true;
   for (const std::string& invitation : outcome.invitations) {
     print_detection(outcome);
-    record_.add_row({.found = platform_.clock.now(),
+    record_.add_row({.found = format_date_time(platform_.clock.now()),
                      .file = outcome.name,
                      .invitation = invitation,
                      .thread = link.thread,
                      .post_date = link.post_date,
-                     .picture = link.url});
+                     .picture = link.url,
+                     .title = link.title});
   }
+  write_page();
   return {.read = true, .codes = static_cast<int>(outcome.invitations.size())};
 }
 

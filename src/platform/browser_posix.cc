@@ -27,7 +27,8 @@ class SpawnAttributes {
     // ignore or take, and no blocked signals.
     sigset_t taken, none;
     sigemptyset(&taken);
-    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD}) sigaddset(&taken, sig);
+    for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD})
+      sigaddset(&taken, sig);
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attr_, &taken);
     posix_spawnattr_setsigmask(&attr_, &none);

@@ -24,22 +24,50 @@ std::optional<int> take_number(std::string_view& text) {
   return value;
 }
 
-bool take_hyphen(std::string_view& text) {
-  if (!text.starts_with('-')) return false;
+bool take(std::string_view& text, char c) {
+  if (!text.starts_with(c)) return false;
   text.remove_prefix(1);
   return true;
+}
+
+// Year, month and day joined by `separator`, taken off the text.
+std::optional<Date> take_date(std::string_view& text, char separator) {
+  const std::optional<int> year = take_number(text);
+  if (!year || !take(text, separator)) return std::nullopt;
+  const std::optional<int> month = take_number(text);
+  if (!month || !take(text, separator)) return std::nullopt;
+  const std::optional<int> day = take_number(text);
+  if (!day) return std::nullopt;
+  return Date{*year, *month, *day};
+}
+
+// A number of one or two digits from 0 to `most`, taken off the text.
+bool take_part(std::string_view& text, int most) {
+  const std::size_t before = text.size();
+  const std::optional<int> value = take_number(text);
+  return value && before - text.size() <= 2 && *value <= most;
+}
+
+// " h:mm" or " h:mm:ss", with hours 0 to 23.
+bool is_time_of_day(std::string_view text) {
+  if (!take(text, ' ') || !take_part(text, 23) || !take(text, ':') || !take_part(text, 59)) {
+    return false;
+  }
+  return text.empty() || (take(text, ':') && take_part(text, 59) && text.empty());
 }
 
 }  // namespace
 
 std::optional<Date> parse_date(std::string_view text) {
-  const std::optional<int> year = take_number(text);
-  if (!year || !take_hyphen(text)) return std::nullopt;
-  const std::optional<int> month = take_number(text);
-  if (!month || !take_hyphen(text)) return std::nullopt;
-  const std::optional<int> day = take_number(text);
-  if (!day || !text.empty()) return std::nullopt;
-  return Date{*year, *month, *day};
+  const std::optional<Date> date = take_date(text, '-');
+  return date && text.empty() ? date : std::nullopt;
+}
+
+std::optional<Date> parse_written_date(std::string_view text) {
+  const char separator = text.find('/') == text.npos ? '-' : '/';
+  const std::optional<Date> date = take_date(text, separator);
+  if (!date || !(text.empty() || is_time_of_day(text))) return std::nullopt;
+  return date;
 }
 
 std::string format_date_time(DateTime when) {

@@ -40,6 +40,13 @@ std::string format_date(Date date);  // "%Y-%m-%d"
 // date is written ("2026-12-1"); nullopt for any other text. No calendar
 // check: 2026-13-40 is read as it stands.
 std::optional<Date> parse_date(std::string_view text);
+// A date as this program writes it into a file or as a spreadsheet saves it
+// back: three decimal numbers, year, month and day, joined by single
+// hyphens or by single slashes (2026-12-18, 2026/12/18), then nothing or a
+// space and a time of day, hours and minutes with or without seconds
+// (2026/12/18 9:30, 2026-12-18 09:30:00); nullopt for any other text. No
+// calendar check, as parse_date.
+std::optional<Date> parse_written_date(std::string_view text);
 std::string format_date_time(DateTime when);  // "%Y-%m-%d %H:%M:%S"
 // False for a date that names no day of the calendar, like 2026-2-30.
 bool is_calendar_date(Date date);

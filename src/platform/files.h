@@ -23,6 +23,18 @@ std::error_code sync_folder(const std::filesystem::path& folder);
 std::filesystem::path temporary_beside(const std::filesystem::path& target);
 unsigned long current_process_id();
 
+// True when no process of id `pid` runs on this machine now; false when one
+// does or when that cannot be told.
+bool process_gone(unsigned long pid);
+
+// Removes the temporary files of temporary_beside in `folder` that a run
+// which no longer lives left there, killed before it could remove them:
+// those whose process is gone (process_gone) and that nobody has written
+// to for ten minutes, so that a file of a run on another machine or under
+// another system sharing the folder, with its own process ids, stays while
+// that run may still write it. Any failure is passed over.
+void remove_stale_temporaries(const std::filesystem::path& folder);
+
 // A file on its way to its final name. The file at `path` is removed when the
 // TemporaryFile ends, and also when the program ends at once on a second
 // interrupt while it lives. At most one lives at a time.
@@ -41,8 +53,10 @@ class TemporaryFile {
 
 // A file that runs add to one after another: opened for reading and
 // appending, created when missing, and locked for this process alone until
-// the LockedFile ends (flock on POSIX; LockFileEx on Windows, on a byte far
-// past any data, so that reading and writing by others stay possible).
+// the LockedFile ends: a lock on a byte far past any data, so that reading
+// and writing by others stay possible (an open file description lock on
+// POSIX; LockFileEx on Windows, which Wine keeps as a POSIX lock on the same
+// byte, so that Linux runs and runs under Wine exclude each other too).
 // Every run takes the lock before it reads or adds. A file that another
 // program renamed over `path` after it was opened is opened anew, so that
 // the lock is always on the file under that name. Other programs may read
@@ -59,8 +73,12 @@ class LockedFile {
   std::error_code size(std::uintmax_t& size) const;
   // Reads up to `length` bytes from `offset` into `out`, fewer at the end.
   std::error_code read_at(std::uintmax_t offset, std::size_t length, std::string& out) const;
-  // Writes `bytes` at the end and flushes them to the disk.
+  // Writes `bytes` at the end, as the system appends, and flushes them to
+  // the disk. When any of that fails the file is cut back to its size
+  // before, so that it holds all of the bytes or none of them.
   std::error_code append(std::string_view bytes);
+  // Cuts the file to its first `size` bytes and flushes it to the disk.
+  std::error_code cut(std::uintmax_t size);
 
  private:
   std::intptr_t handle_;

@@ -1,5 +1,5 @@
 #include <fcntl.h>
-#include <sys/file.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +65,11 @@ std::error_code sync_folder(const std::filesystem::path& folder) {
 // A path too long for the buffer is not removed on a hasty exit.
 unsigned long current_process_id() { return static_cast<unsigned long>(::getpid()); }
 
+bool process_gone(unsigned long pid) {
+  if (pid == 0 || pid > static_cast<unsigned long>(INT_MAX)) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 TemporaryFile::TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {
   if (path_.native().size() < sizeof temporary_path) set_temporary(path_.c_str());
 }
@@ -93,9 +98,17 @@ int locked_file(const std::filesystem::path& path, std::error_code& error) {
       error = last_error();
       return -1;
     }
+    // A lock of the open file on the byte that Windows runs lock: Wine
+    // takes a POSIX lock there for LockFileEx, so that runs under Wine and
+    // runs on Linux wait for each other on one folder.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(std::uint64_t{1} << 62);
+    lock.l_len = 1;
     int locked;
     do {
-      locked = ::flock(fd, LOCK_EX);
+      locked = ::fcntl(fd, F_OFD_SETLKW, &lock);
     } while (locked != 0 && errno == EINTR);
     struct stat held {
     }, named{};
@@ -147,9 +160,23 @@ std::error_code LockedFile::read_at(std::uintmax_t offset, std::size_t length,
 
 std::error_code LockedFile::append(std::string_view bytes) {
   const int fd = static_cast<int>(handle_);
+  std::uintmax_t before = 0;
+  if (std::error_code error = size(before)) return error;
   std::error_code error = write_all(fd, bytes);
   if (!error && ::fdatasync(fd) != 0) error = last_error();
+  // A full disk or a file size limit: the part written goes again.
+  if (error) cut(before);
   return error;
+}
+
+std::error_code LockedFile::cut(std::uintmax_t size) {
+  const int fd = static_cast<int>(handle_);
+  int cut;
+  do {
+    cut = ::ftruncate(fd, static_cast<off_t>(size));
+  } while (cut != 0 && errno == EINTR);
+  if (cut != 0 || ::fdatasync(fd) != 0) return last_error();
+  return {};
 }
 
 }  // namespace tieba

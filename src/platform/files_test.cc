@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "testing/fakes.h"
 
 namespace tieba {
@@ -33,6 +35,31 @@ TEST(FilesTest, TheExitHookRemovesOnlyTheLivingTemporaryFile) {
   ASSERT_FALSE(write_file_synced(second, "y"));
   remove_temporary_file();  // none lives now
   EXPECT_TRUE(fs::exists(second));
+}
+
+// No process of either system has this id: Linux gives out ids up to
+// 4194304, Windows and Wine multiples of four.
+constexpr unsigned long kNoProcess = 4194305;
+
+TEST(FilesTest, TemporaryFilesOfProcessesThatAreGoneAndOldAreRemoved) {
+  ASSERT_FALSE(process_gone(current_process_id()));
+  ASSERT_TRUE(process_gone(kNoProcess));
+  testing::TempDir dir;
+  const std::string gone = std::to_string(kNoProcess);
+  const fs::path stale = dir.path() / (".index.html." + gone + ".part");
+  const fs::path fresh = dir.path() / (".a.jpg." + gone + ".part");
+  const fs::path own = temporary_beside(dir.path() / "b.jpg");
+  const fs::path other = dir.path() / ("index.html." + gone + ".part");
+  for (const fs::path& path : {stale, fresh, own, other})
+    ASSERT_FALSE(write_file_synced(path, "x"));
+  const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const fs::path& path : {stale, own, other}) fs::last_write_time(path, long_ago);
+  remove_stale_temporaries(dir.path());
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(fresh));  // written a moment ago
+  EXPECT_TRUE(fs::exists(own));    // this process lives
+  EXPECT_TRUE(fs::exists(other));  // no temporary file's name
+  remove_stale_temporaries(dir.path() / "no such folder");
 }
 
 }  // namespace

@@ -53,6 +53,17 @@ std::error_code sync_folder(const std::filesystem::path&) { return {}; }
 
 unsigned long current_process_id() { return static_cast<unsigned long>(GetCurrentProcessId()); }
 
+bool process_gone(unsigned long pid) {
+  if (pid == 0 || pid > 0xFFFFFFFFul) return false;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  // Windows answers ERROR_INVALID_PARAMETER for an id that no process has.
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+  CloseHandle(process);
+  return ended;
+}
+
 TemporaryFile::TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {
   set_temporary(path_.wstring());
 }
@@ -103,7 +114,7 @@ bool same_file(HANDLE held, const std::filesystem::path& path) {
 
 std::intptr_t locked_file(const std::filesystem::path& path, std::error_code& error) {
   for (;;) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr,
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | FILE_APPEND_DATA, share_all, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       error = last_error();
@@ -159,20 +170,43 @@ std::error_code LockedFile::read_at(std::uintmax_t offset, std::size_t length,
   return {};
 }
 
+// The handle holds FILE_APPEND_DATA and not FILE_WRITE_DATA: the system
+// puts every write at the end of the file as it then stands, whoever else
+// writes to it meanwhile.
 std::error_code LockedFile::append(std::string_view bytes) {
-  std::uintmax_t end = 0;
-  if (std::error_code error = size(end)) return error;
-  while (!bytes.empty()) {
+  std::uintmax_t before = 0;
+  if (std::error_code error = size(before)) return error;
+  std::error_code error;
+  while (!bytes.empty() && !error) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     DWORD written = 0;
-    OVERLAPPED place = at(end);
-    if (!WriteFile(handle_of(handle_), bytes.data(), chunk, &written, &place)) return last_error();
-    if (written == 0) return std::make_error_code(std::errc::io_error);
+    if (!WriteFile(handle_of(handle_), bytes.data(), chunk, &written, nullptr)) {
+      error = last_error();
+    } else if (written == 0) {
+      error = std::make_error_code(std::errc::io_error);
+    }
     bytes.remove_prefix(written);
-    end += written;
   }
-  if (!FlushFileBuffers(handle_of(handle_))) return last_error();
-  return {};
+  if (!error && !FlushFileBuffers(handle_of(handle_))) error = last_error();
+  // A full disk: the part written goes again.
+  if (error) cut(before);
+  return error;
+}
+
+std::error_code LockedFile::cut(std::uintmax_t size) {
+  // Setting the end takes FILE_WRITE_DATA, which the appending handle
+  // leaves out: a second handle on the same file has it.
+  HANDLE writer = ReOpenFile(handle_of(handle_), GENERIC_WRITE, share_all, 0);
+  if (writer == INVALID_HANDLE_VALUE) return last_error();
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+  std::error_code error;
+  if (!SetFileInformationByHandle(writer, FileEndOfFileInfo, &end, sizeof end) ||
+      !FlushFileBuffers(writer)) {
+    error = last_error();
+  }
+  CloseHandle(writer);
+  return error;
 }
 
 }  // namespace tieba

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/errors.h"
 #include "record/page.h"
+#include "record/record.h"
 #include "testing/code_pages.h"
 #include "testing/fakes.h"
 
@@ -43,6 +45,49 @@ TEST_F(CodePageTest, TheSampleDaysMakeTheirCardsAndNothingElseIsLeft) {
   EXPECT_EQ(cards, 7u);
 }
 
+// An earlier day as a spreadsheet on a Chinese Windows saves it back: GBK,
+// the dates as y/m/d, a time of day with them. Its codes keep their dates:
+// one posted then and again today is expired; one posted on 12-16 at 9:30
+// has five days left.
+TEST_F(CodePageTest, ADaySavedBackBySpreadsheetKeepsItsPostDates) {
+  const std::string gbk_header =
+      "\xB7\xA2\xCF\xD6\xCA\xB1\xBC\xE4,\xCE\xC4\xBC\xFE,\xD1\xFB\xC7\xEB\xC1\xB4\xBD\xD3,"
+      "\xCC\xFB\xD7\xD3,\xB7\xA2\xCC\xFB\xC8\xD5\xC6\xDA,\xD7\xEE\xCD\xED\xCA\xA7\xD0\xA7,"
+      "\xCD\xBC\xC6\xAC\xC1\xB4\xBD\xD3,\xB4\xCB\xC7\xB0\xB7\xA2\xCF\xD6\r\n";
+  const std::string again = "https://weixin.qq.com/g/again", once = "https://weixin.qq.com/g/once";
+  fs::create_directories(root() / "2026-12-16");
+  std::ofstream(root() / "2026-12-16" / "index.csv", std::ios::binary)
+      << gbk_header << "2026/12/16 9:30,a.jpg," << again << ",t,2026/12/10,2026/12/17,p,\r\n"
+      << "2026/12/16 9:31,b.jpg," << once << ",t,2026/12/16 9:30,2026/12/23,p,\r\n";
+  testing::write_day(dir.path(), "2026-12-18", {{again, "https://x/p/1", "2026-12-17", "c.jpg"}});
+  CodePage(dir.path()).write(kToday);
+  const std::string html = page();
+  EXPECT_NE(html.find("1 个仍有效的二维码"), std::string::npos) << html;
+  EXPECT_NE(html.find("已过期的 1 个未列出"), std::string::npos) << html;
+  EXPECT_EQ(html.find("发帖日期不明"), std::string::npos) << html;
+  EXPECT_NE(html.find("<dt>最晚失效</dt><dd>2026-12-23</dd>"), std::string::npos) << html;
+  EXPECT_EQ(html.find(again), std::string::npos) << html;
+}
+
+// A record of a million commas before the last field, or of a field of
+// 20 MB, costs the page nothing but a line that names the file.
+TEST_F(CodePageTest, ARecordPastTheReadersBoundsIsSkippedAndNamedOnce) {
+  testing::write_day(dir.path(), "2026-12-17", {{kCode, "https://x/p/1", "2026-12-17", "a.jpg"}});
+  const fs::path index = root() / "2026-12-17" / "index.csv";
+  std::ofstream(index, std::ios::binary | std::ios::app)
+      << std::string(std::size_t{1} << 20, ',') << "x\r\n"
+      << ",," << std::string(std::size_t{20} << 20, 'y') << "\r\n"
+      << "2026-12-17 10:00:00,b.jpg,https://weixin.qq.com/g/after,t,2026-12-17\r\n";
+  CodePage page_writer(dir.path());
+  page_writer.write(kToday);
+  const std::string html = page();
+  EXPECT_NE(html.find("2 个仍有效的二维码"), std::string::npos) << html;
+  const std::string said = "文件 " + index.generic_string() + " 中有过长的记录，已跳过";
+  EXPECT_NE(html.find(said), std::string::npos) << html;
+  EXPECT_EQ(html.find(said), html.rfind(said));
+  EXPECT_EQ(html.find("yyyy"), std::string::npos);
+}
+
 TEST_F(CodePageTest, AnIndexThatCannotBeReadIsNamedAndTheOtherDaysStillShow) {
   struct Case {
     const char* what;
@@ -78,6 +123,115 @@ TEST_F(CodePageTest, ThePageIsReplacedWholeOrNotAtAll) {
   EXPECT_THROW(writer.write(kToday), Failure);
   EXPECT_TRUE(fs::is_directory(root() / page_name / "in the way"));
   EXPECT_EQ(testing::folder_entries(root()), (std::vector<std::string>{"2026-12-18", page_name}));
+}
+
+// Between two walks the day's index grows while one of its texts goes: a
+// code corrected by hand, or a row that the page's day did not keep before
+// the clock was set back.
+TEST_F(CodePageTest, AnIndexThatGrowsWhileATextGoesShowsOnlyTheTextsItHolds) {
+  const std::string corrected = kCode + "-corrected";
+  const std::string other = "https://weixin.qq.com/g/AwYAAOther";
+  using Days = std::vector<std::pair<std::string, std::vector<testing::IndexedCode>>>;
+  struct Case {
+    const char* what;
+    Days first, then;
+    Date then_today;
+    std::vector<std::string> shown;  // in the page's order
+  };
+  const std::vector<Case> cases{
+      {"a code corrected by hand",
+       {{"2026-12-18", {{kCode, "https://x/p/1", "2026-12-17", "a.jpg"}}}},
+       {{"2026-12-18",
+         {{corrected, "https://x/p/1", "2026-12-17", "a.jpg"},
+          {other, "https://x/p/2", "2026-12-18", "b.jpg"}}}},
+       kToday,
+       {other, corrected}},
+      {"the clock set back a day",
+       {{"2026-12-17", {{kCode, "https://x/p/1", "2026-12-10", "a.jpg"}}},
+        {"2026-12-18", {{other, "https://x/p/2", "2026-12-17", "b.jpg"}}}},
+       {{"2026-12-18",
+         {{other, "https://x/p/2", "2026-12-17", "b.jpg"},
+          {other, "https://x/p/3", "2026-12-17", "c.jpg"}}}},
+       {2026, 12, 17},
+       {other, kCode}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir own;
+    for (const auto& [day, codes] : c.first) testing::write_day(own.path(), day, codes);
+    CodePage writer(own.path());
+    writer.write(kToday);
+    for (const auto& [day, codes] : c.then) testing::write_day(own.path(), day, codes);
+    writer.write(c.then_today);
+    const std::string html = testing::read_file(own.path() / "img_ewm" / page_name);
+    std::vector<std::pair<std::size_t, std::string>> found;
+    for (const std::string& text : {kCode, corrected, other}) {
+      const std::size_t at = html.find("<p class=\"text\">" + text + "</p>");
+      if (at != std::string::npos) found.emplace_back(at, text);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> shown;
+    for (const auto& [at, text] : found) shown.push_back(text);
+    EXPECT_EQ(shown, c.shown) << html;
+    // A new writer, reading every index afresh, makes the same page.
+    CodePage(own.path()).write(c.then_today);
+    EXPECT_EQ(testing::read_file(own.path() / "img_ewm" / page_name), html);
+  }
+}
+
+// The index and the page of a run fold the days long past once, together:
+// what the index read at its first row is what the page counts, though the
+// folder went since.
+TEST_F(CodePageTest, TheDaysLongPastAreFoldedOnceForTheIndexAndThePage) {
+  const std::string reposted = "https://weixin.qq.com/g/AwYAAReposted";
+  testing::write_day(dir.path(), "2026-11-20", {{reposted, "https://x/p/1", "2026-11-20", ""}});
+  testing::write_day(dir.path(), "2026-12-17", {{kCode, "https://x/p/2", "2026-12-17", "a.jpg"}});
+  const std::shared_ptr<EarlierDays> earlier =
+      EarlierDays::before_run(dir.path() / "img_ewm", kToday);
+  Record record(
+      dir.path(), "2026-12-18", [](const std::string&) {}, earlier);
+  record.add_row({.found = "2026-12-18 09:00:00",
+                  .file = "b.jpg",
+                  .invitation = reposted,
+                  .thread = "https://x/p/3",
+                  .post_date = "2026-12-18"});
+  EXPECT_NE(testing::read_file(root() / "2026-12-18" / "index.csv")
+                .find(reposted + ",https://x/p/3,2026-12-18,2026-11-27,,2026-11-20,"),
+            std::string::npos);
+  fs::remove_all(root() / "2026-11-20");
+
+  CodePage(dir.path(), earlier).write(kToday);
+  std::string html = page();
+  EXPECT_EQ(html.find("<p class=\"text\">" + reposted + "</p>"), std::string::npos);
+  EXPECT_NE(html.find("<p class=\"text\">" + kCode + "</p>"), std::string::npos);
+  EXPECT_NE(html.find("已过期的 1 个未列出"), std::string::npos);
+  // A page that folds every day itself finds no trace of the first post.
+  CodePage(dir.path()).write(kToday);
+  html = page();
+  EXPECT_NE(html.find("<p class=\"text\">" + reposted + "</p>"), std::string::npos);
+  EXPECT_EQ(html.find("已过期的"), std::string::npos);
+}
+
+TEST_F(CodePageTest, ThePageShowsTheNewestCodesAndSaysHowManyMoreAreValid) {
+  std::vector<testing::IndexedCode> codes;
+  for (std::size_t n = 0; n < page_cards + 3; ++n) {
+    // The last three are the oldest posts.
+    codes.push_back({"https://weixin.qq.com/g/" + std::to_string(100000 + n), "https://x/p/1",
+                     n < page_cards ? "2026-12-18" : "2026-12-12", ""});
+  }
+  testing::write_day(dir.path(), "2026-12-18", codes);
+  CodePage(dir.path()).write(kToday);
+  const std::string html = page();
+  std::size_t cards = 0;
+  for (std::size_t at = 0; (at = html.find("<article>", at)) != std::string::npos; ++at) ++cards;
+  EXPECT_EQ(cards, page_cards);
+  EXPECT_NE(html.find(std::to_string(page_cards + 3) + " 个仍有效的二维码"), std::string::npos);
+  EXPECT_NE(
+      html.find("这里列出最新的 " + std::to_string(page_cards) + " 个，另有 3 个仍有效的未列出"),
+      std::string::npos);
+  for (std::size_t n = page_cards; n < page_cards + 3; ++n) {
+    EXPECT_EQ(html.find(std::to_string(100000 + n)), std::string::npos) << n;
+  }
 }
 
 }  // namespace

@@ -59,13 +59,36 @@ std::string csv_text(const std::vector<CsvRecord>& records) {
   return out;
 }
 
-void CsvReader::keep(std::string_view text) {
-  const std::size_t room = max_field_bytes - std::min(max_field_bytes, field_.size());
-  field_.append(text.substr(0, room));
+void CsvReader::add(std::string_view text) {
+  field_bytes_ += text.size();
+  if (oversized_) return;
+  if (field_bytes_ > max_field_bytes || record_bytes_ + field_bytes_ > max_record_bytes) {
+    oversized_ = true;
+    CsvRecord().swap(record_);
+    std::string().swap(field_);
+    return;
+  }
+  field_.append(text);
 }
 
 void CsvReader::end_field() {
+  const bool empty = field_bytes_ == 0;
+  field_bytes_ = 0;
+  if (oversized_) return;
+  if (empty) {
+    ++empty_fields_;  // added only when a field that is not empty follows
+    return;
+  }
+  if (record_.size() + empty_fields_ >= max_fields) {
+    oversized_ = true;
+    CsvRecord().swap(record_);
+    std::string().swap(field_);
+    return;
+  }
+  record_.resize(record_.size() + empty_fields_);
+  empty_fields_ = 0;
   if (field_.starts_with('\'') && starts_like_formula(field_)) field_.erase(0, 1);
+  record_bytes_ += field_.size();
   record_.push_back(std::move(field_));
   field_.clear();
 }
@@ -80,10 +103,16 @@ CsvRecord CsvReader::pending() const {
 
 void CsvReader::end_record(const Each& each) {
   end_field();
-  const bool blank = std::all_of(record_.begin(), record_.end(),
-                                 [](const std::string& field) { return field.empty(); });
-  if (!blank) each(record_);
+  if (oversized_) {
+    ++skipped_;
+  } else if (!record_.empty()) {  // a blank line has only empty fields, none added
+    // The empty fields at the end stay, as the text has them, up to the bound.
+    record_.resize(std::min(record_.size() + empty_fields_, max_fields));
+    each(record_);
+  }
   record_.clear();
+  record_bytes_ = empty_fields_ = 0;
+  oversized_ = false;
 }
 
 void CsvReader::feed(std::string_view piece, const Each& each) {
@@ -93,7 +122,7 @@ void CsvReader::feed(std::string_view piece, const Each& each) {
     if (after_cr_) {
       after_cr_ = false;
       if (c == '\n') {
-        ++at;
+        record_start_ = fed_ + ++at;
         continue;
       }
     }
@@ -102,14 +131,14 @@ void CsvReader::feed(std::string_view piece, const Each& each) {
       if (quote_seen_) {
         quote_seen_ = false;
         if (c == '"') {
-          field_ += '"';
+          add("\"");
           ++at;
           continue;
         }
         quoted_ = false;  // the quote closed the field; `c` is read outside quotes
       } else {
         const std::size_t quote = std::min(piece.find('"', at), piece.size());
-        keep(piece.substr(at, quote - at));
+        add(piece.substr(at, quote - at));
         at = quote;
         if (at < piece.size()) {
           quote_seen_ = true;
@@ -120,7 +149,7 @@ void CsvReader::feed(std::string_view piece, const Each& each) {
     }
     const std::size_t special = next_special(piece, at);
     if (special > at) {
-      keep(piece.substr(at, special - at));
+      add(piece.substr(at, special - at));
       at = special;
       continue;
     }
@@ -131,18 +160,21 @@ void CsvReader::feed(std::string_view piece, const Each& each) {
       end_record(each);
       after_cr_ = c == '\r';
       at_record_start_ = true;
-    } else if (field_.empty()) {
+      record_start_ = fed_ + at;
+    } else if (field_bytes_ == 0) {
       quoted_ = true;  // c is a quote
     } else {
-      field_ += c;
+      add(piece.substr(at - 1, 1));
     }
   }
+  fed_ += piece.size();
 }
 
 void CsvReader::finish(const Each& each) {
   if (!at_record_start_) end_record(each);
   quoted_ = quote_seen_ = after_cr_ = false;
   at_record_start_ = true;
+  record_start_ = fed_;
 }
 
 std::vector<CsvRecord> csv_records(std::string_view text) {

@@ -93,5 +93,59 @@ TEST(CsvTest, WhatIsReadIsWrittenAsItWas) {
   EXPECT_THAT(csv_records("\r\n\r\n"), IsEmpty());
 }
 
+// A file of commas, or of quotes, costs no more memory than the bounds: a
+// record past one is skipped whole, and the next is read as ever.
+TEST(CsvTest, ARecordPastABoundIsSkippedWhole) {
+  const std::size_t field = CsvReader::max_field_bytes;
+  const std::string big(field, 'x');
+  const auto doubled = [](std::size_t quotes) {
+    std::string text = "\"";
+    for (std::size_t i = 0; i < quotes; ++i) text += "\"\"";
+    return text + "\"";
+  };
+  struct Case {
+    const char* what;
+    std::string record;
+    bool kept;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a field at the bound", big, true},
+           {"a field past the bound", big + "x", false},
+           {"a quoted field past the bound", "\"" + big + ",\"", false},
+           {"doubled quotes at the bound", doubled(field), true},
+           {"doubled quotes past the bound", doubled(field + 1), false},
+           {"quotes in a bare field past the bound", "a" + std::string(field, '"'), false},
+           {"fields at the bound", std::string(CsvReader::max_fields - 1, ',') + "x", true},
+           {"fields past the bound", std::string(CsvReader::max_fields, ',') + "x", false},
+           {"a file of commas", std::string(std::size_t{20} << 20, ','), true},
+           {"records of empty fields at the end", "x" + std::string(std::size_t{1} << 20, ','),
+            true},
+           {"a record past its bound in all",
+            std::string(16, ',') +
+                [&] {
+                  std::string fields;
+                  for (int i = 0; i < 17; ++i) fields += big + ",";
+                  return fields;
+                }(),
+            false}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<CsvRecord> records;
+    CsvReader reader;
+    const CsvReader::Each keep = [&](CsvRecord& record) { records.push_back(std::move(record)); };
+    reader.feed("a,b\r\n" + c.record + "\r\nc,d\r\n", keep);
+    reader.finish(keep);
+    EXPECT_EQ(reader.skipped(), c.kept ? 0u : 1u);
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records.front(), (CsvRecord{"a", "b"}));
+    EXPECT_EQ(records.back(), (CsvRecord{"c", "d"}));
+    // A file of commas alone is a blank line.
+    const bool blank = c.record.find_first_not_of(',') == std::string::npos;
+    EXPECT_EQ(records.size(), c.kept && !blank ? 3u : 2u);
+    if (records.size() == 3) {
+      EXPECT_LE(records[1].size(), CsvReader::max_fields);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tieba

@@ -20,13 +20,18 @@ namespace fs = std::filesystem;
 // file is read on: other bytes there mean the file was replaced.
 constexpr std::size_t check_bytes = 64;
 constexpr std::size_t piece_bytes = std::size_t{64} << 10;
-constexpr int max_files = 99;
 constexpr char index_incomplete[] = "，二维码索引可能不全；图片照常存档。";
 
 std::string shown(const fs::path& path) { return path.generic_string(); }
 
 using ReadAt =
     std::function<std::error_code(std::uintmax_t offset, std::size_t length, std::string& out)>;
+
+ReadAt reader_of(const LockedFile& locked) {
+  return [&locked](std::uintmax_t offset, std::size_t length, std::string& out) {
+    return locked.read_at(offset, length, out);
+  };
+}
 
 }  // namespace
 
@@ -69,6 +74,31 @@ struct CodeIndex::Followed {
     return {};
   }
 
+  // The bytes from where the unended record at the end begins to `size`,
+  // when the file is the program's own but for them and they hold no line
+  // break: half a row, as a run that was killed or ran out of disk leaves
+  // it; or all of a file that holds the start of the header and no more.
+  // Nullopt otherwise; a line break there is a hand edit, such as a quote
+  // that opens a field and is never closed.
+  std::optional<std::string> torn_tail(std::uintmax_t size, const ReadAt& read) const {
+    const std::string header = std::string(byte_order_mark) + csv_line(index_header());
+    const bool in_header = size < header.size() && header.starts_with(head);
+    if (!in_header && (!parser.own_form() || parser.at_record_start())) return std::nullopt;
+    std::string tail;
+    const std::uintmax_t start = in_header ? 0 : parser.record_start();
+    // Longer than any row the readers take, even with every quote doubled:
+    // no row of the program's.
+    if (size - start > 2 * CsvReader::max_record_bytes + CsvReader::max_fields * 3) {
+      return std::nullopt;
+    }
+    if (read(start, static_cast<std::size_t>(size - start), tail) || start + tail.size() != size) {
+      return std::nullopt;
+    }
+    const bool torn =
+        in_header ? header.starts_with(tail) : tail.find_first_of("\r\n") == tail.npos;
+    return torn ? std::optional<std::string>(std::move(tail)) : std::nullopt;
+  }
+
   // Why the run cannot add to the file as its own; empty when it can.
   std::string why_not_own() const {
     const IndexFileInfo& info = parser.info();
@@ -81,25 +111,36 @@ struct CodeIndex::Followed {
   }
 };
 
-CsvRecord index_row(const Detection& detection, const std::string& earlier,
-                    const std::string& expiry) {
-  return {format_date_time(detection.found),
-          detection.file,
-          detection.invitation,
-          percent_encode_non_utf8(detection.thread),
-          detection.post_date,
-          expiry,
-          percent_encode_non_utf8(detection.picture),
-          earlier};
+IndexRow written_row(IndexRow line, const std::string& earlier, const std::string& expiry) {
+  line.thread = percent_encode_non_utf8(line.thread);
+  line.picture = percent_encode_non_utf8(line.picture);
+  line.title = replace_invalid_utf8(line.title);
+  line.earlier = earlier;
+  line.expiry = expiry;
+  return line;
 }
 
-CodeIndex::CodeIndex(fs::path work_dir, std::string run_date, Warn warn)
-    : work_dir_(std::move(work_dir)), run_date_(std::move(run_date)), warn_(std::move(warn)) {}
+CodeIndex::CodeIndex(fs::path work_dir, std::string run_date, Warn warn,
+                     std::shared_ptr<EarlierDays> earlier)
+    : work_dir_(std::move(work_dir)),
+      run_date_(std::move(run_date)),
+      warn_(std::move(warn)),
+      earlier_(std::move(earlier)) {
+  if (!earlier_) {
+    const std::optional<Date> day = post_day(run_date_);
+    earlier_ = day ? EarlierDays::before_run(folder().parent_path(), *day)
+                   : std::make_shared<EarlierDays>(folder().parent_path(), "");
+  }
+}
 CodeIndex::~CodeIndex() = default;
 CodeIndex::CodeIndex(CodeIndex&&) noexcept = default;
 
 fs::path CodeIndex::folder() const { return archive_folder(work_dir_, run_date_); }
 fs::path CodeIndex::file(int number) const { return folder() / index_file_name(number); }
+
+EachRow CodeIndex::history_rows() {
+  return [this](IndexRow& row) { history_.add(run_date_, row); };
+}
 
 void CodeIndex::warn_once(const std::string& sentence) {
   if (told_.insert(sentence).second) warn_(sentence);
@@ -112,7 +153,7 @@ CodeIndex::Followed& CodeIndex::followed(int number) {
   return *slot;
 }
 
-void CodeIndex::add(const Detection& detection) {
+void CodeIndex::add(const IndexRow& line) {
   if (!earlier_read_) read_earlier_days();
   std::error_code error;
   fs::create_directories(folder(), error);
@@ -121,8 +162,8 @@ void CodeIndex::add(const Detection& detection) {
     return warn_once("无法创建文件夹 " + shown(folder()) + "（" + why + "）" + index_incomplete);
   }
   follow_others();
-  for (std::string why_not; !add_to(target_, detection, why_not); why_not.clear()) {
-    if (target_ == max_files) {
+  for (std::string why_not; !add_to(target_, line, why_not); why_not.clear()) {
+    if (target_ == max_index_files) {
       return warn_once("文件 " + shown(file(target_)) + " 不能续写（" + why_not + "）" +
                        index_incomplete);
     }
@@ -130,13 +171,25 @@ void CodeIndex::add(const Detection& detection) {
     warn_once("文件 " + shown(file(target_ - 1)) + " 不能续写（" + why_not +
               "），本次运行的二维码索引写入 " + shown(file(target_)));
   }
+  // Records of the day's files past the reader's bounds.
+  for (const auto& [number, known] : files_) {
+    const IndexFileInfo& info = known->parser.info();
+    if (info.status == IndexStatus::read && !info.problem.empty()) {
+      warn_once(info.problem + index_incomplete);
+    }
+  }
 }
 
 void CodeIndex::read_earlier_days() {
   earlier_read_ = true;
   const fs::path root = folder().parent_path();
+  // The page's and the archive copies' temporary files of runs killed
+  // before they could remove them.
+  remove_stale_temporaries(root);
+  remove_stale_temporaries(folder());
+  for (const std::string& problem : earlier_->problems()) warn_once(problem + index_incomplete);
   try {
-    fold_days(root, run_date_, history_,
+    fold_days(root, earlier_->until(), run_date_, history_,
               [this](const IndexFileInfo& info) { warn_once(info.problem + index_incomplete); });
   } catch (const std::exception& error) {
     warn_once(error.what() + std::string(index_incomplete));
@@ -148,10 +201,16 @@ void CodeIndex::read_earlier_days() {
 
 // The day's files that this run does not add to, as other runs or people
 // left them; read without the lock, a row cut off at the end is read when
-// it is whole.
+// it is whole. The files are those the folder listing held at the first
+// row, and those that runs add next: a run that cannot add to a file goes
+// on to the one after it.
 void CodeIndex::follow_others() {
-  const EachRow each = [this](IndexRow& row) { history_.add(run_date_, row); };
-  for (int number = 1; number <= std::max(last_seen_, target_) + 1; ++number) {
+  const EachRow each = history_rows();
+  std::vector<int> numbers;
+  for (const auto& [number, known] : files_) numbers.push_back(number);
+  const int next = std::max(last_seen_, target_) + 1;
+  if (next <= max_index_files && !files_.contains(next)) numbers.push_back(next);
+  for (const int number : numbers) {
     if (number == target_) continue;
     std::error_code error;
     const std::uintmax_t size = fs::file_size(file(number), error);
@@ -172,7 +231,7 @@ void CodeIndex::follow_others() {
 }
 
 // False, with the reason, when the file is not the run's to add to.
-bool CodeIndex::add_to(int number, const Detection& detection, std::string& why_not) {
+bool CodeIndex::add_to(int number, const IndexRow& line, std::string& why_not) {
   const fs::path path = file(number);
   std::error_code error;
   const bool existed = fs::exists(path, error);
@@ -188,29 +247,23 @@ bool CodeIndex::add_to(int number, const Detection& detection, std::string& why_
   }
   std::uintmax_t size = 0;
   Followed& known = followed(number);
-  const EachRow each = [this](IndexRow& row) { history_.add(run_date_, row); };
-  const ReadAt read = [&locked](std::uintmax_t offset, std::size_t length, std::string& out) {
-    return locked.read_at(offset, length, out);
-  };
+  const EachRow each = history_rows();
+  const ReadAt read = reader_of(locked);
   if ((error = locked.size(size)) || (error = known.catch_up(size, read, each))) {
     why_not = "无法读取：" + system_reason(error);
     return false;
   }
+  if (size > 0) set_aside(locked, number, size);  // half a row at the end goes first
   std::string bytes;
   if (size == 0) {
     known = Followed(path);
-    bytes = std::string(byte_order_mark) +
-            csv_line(CsvRecord(index_columns.begin(), index_columns.end()));
+    bytes = std::string(byte_order_mark) + csv_line(index_header());
   } else if (why_not = known.why_not_own(); !why_not.empty()) {
     known.parser.pending_row(each);  // no row of ours will end it
     return false;
   }
-  const CsvRecord ours = row_for(detection);
-  const std::array<std::size_t, 8> at =
-      size == 0 ? std::array<std::size_t, 8>{0, 1, 2, 3, 4, 5, 6, 7} : *known.parser.columns();
-  CsvRecord row(*std::max_element(at.begin(), at.end()) + 1);
-  for (std::size_t i = 0; i < ours.size(); ++i) row[at[i]] = ours[i];
-  bytes += csv_line(row);
+  bytes +=
+      csv_line(index_record(row_for(line), size == 0 ? written_places() : *known.parser.columns()));
   if ((error = locked.append(bytes))) {
     warn_once("无法写入文件 " + shown(path) + "（" + system_reason(error) + "）" +
               index_incomplete);
@@ -220,15 +273,42 @@ bool CodeIndex::add_to(int number, const Detection& detection, std::string& why_
   return true;
 }
 
-CsvRecord CodeIndex::row_for(const Detection& detection) const {
-  const std::optional<CodeSighting> known = history_.find(detection.invitation);
-  std::optional<Date> earliest = post_day(detection.post_date);
+// Sets aside half a row at the end of index file `number` (torn_tail), said
+// once, so that the run goes on adding to the file; false when there is
+// none or it cannot be set aside, the file as it was.
+bool CodeIndex::set_aside(LockedFile& locked, int number, std::uintmax_t& size) {
+  Followed& known = followed(number);
+  const ReadAt read = reader_of(locked);
+  const std::optional<std::string> tail = known.torn_tail(size, read);
+  if (!tail) return false;
+  const std::uintmax_t start = size - tail->size();
+  const fs::path aside = folder() / (index_file_name(number) + ".torn-" + std::to_string(start) +
+                                     "-" + std::to_string(current_process_id()) + ".txt");
+  std::error_code error = write_file_synced(aside, *tail);
+  if (!error) error = sync_folder(folder());
+  if (!error) error = locked.cut(start);
+  if (error) {
+    warn_once("无法把文件 " + shown(file(number)) + " 末尾没写完的半行另存为 " + shown(aside) +
+              "（" + error.message() + "）");
+    return false;
+  }
+  warn_once("文件 " + shown(file(number)) +
+            " 的最后一行没有写完（写它的运行被中断，或磁盘已满），已把这 " +
+            std::to_string(tail->size()) + " 字节移到 " + shown(aside));
+  size = start;
+  known = Followed(known.parser.info().path);
+  return !known.catch_up(size, read, history_rows());
+}
+
+IndexRow CodeIndex::row_for(const IndexRow& line) const {
+  const std::optional<CodeSighting> known = find_in(earlier_->history(), history_, line.invitation);
+  std::optional<Date> earliest = counted_post_day(run_date_, line.post_date);
   if (known && known->earliest_post &&
       (!earliest || earlier_date(*known->earliest_post, *earliest))) {
     earliest = known->earliest_post;
   }
-  return index_row(detection, known ? format_date(known->first_day) : "",
-                   earliest ? format_date(latest_expiry(*earliest)) : "");
+  return written_row(line, known ? format_date(known->first_day) : "",
+                     earliest ? format_date(latest_expiry(*earliest)) : "");
 }
 
 }  // namespace tieba

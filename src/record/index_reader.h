@@ -4,7 +4,6 @@
 // so that they never disagree about what an index holds.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,20 +14,9 @@
 #include <unordered_set>
 #include <vector>
 
-namespace tieba {
+#include "record/index_format.h"
 
-// One row of an index, by column name; a column the file lacks reads as
-// empty. The writer's `'` guard is taken off every field.
-struct IndexRow {
-  std::string found;       // 发现时间
-  std::string file;        // 文件
-  std::string invitation;  // 邀请链接: the whole text of the code
-  std::string thread;      // 帖子
-  std::string post_date;   // 发帖日期, as the thread page wrote it
-  std::string expiry;      // 最晚失效, as written
-  std::string picture;     // 图片链接
-  std::string earlier;     // 此前发现
-};
+namespace tieba {
 
 enum class IndexStatus {
   read,          // read as an index (it may hold no rows)
@@ -40,9 +28,12 @@ enum class IndexStatus {
 struct IndexFileInfo {
   std::filesystem::path path;
   IndexStatus status = IndexStatus::read;
-  std::string problem;   // in words for a warning, naming the file; empty when read
+  // In words for a warning, naming the file: why it was not read, or, read,
+  // that records beyond the reader's bounds were skipped; empty otherwise.
+  std::string problem;
   std::string encoding;  // "UTF-8" or "GBK": how its bytes were read
   std::uintmax_t rows = 0;
+  std::uintmax_t skipped = 0;  // records beyond the bounds of CsvReader
 };
 
 using EachRow = std::function<void(IndexRow& row)>;
@@ -60,21 +51,31 @@ class IndexParser {
 
   // Hands each row that ends within the bytes so far to `each`.
   void feed(std::string_view bytes, const EachRow& each);
-  // The end of the file: hands on a last row that did not end.
+  // The end of the file: hands on a last row that did not end, unless the
+  // file is in the program's own form (own_form), where such a row can only
+  // be one cut off as it was written.
   void finish(const EachRow& each);
   const IndexFileInfo& info() const;
 
   // What a writer that adds rows needs to know of the bytes so far. Where
   // each of index_columns stands in the header; nullopt until a header that
-  // names every one of them was read.
-  const std::optional<std::array<std::size_t, 8>>& columns() const;
+  // names every required one of them was read.
+  const std::optional<ColumnPlaces>& columns() const;
   // True when the file is UTF-8 and every byte so far is part of valid
   // UTF-8 (a sequence cut off at the end of the bytes so far counts as valid).
   bool valid_utf8() const;
   // True when the bytes so far end a record outside quotes.
   bool at_record_start() const;
-  // Hands on the row that the bytes so far leave unended, as finish would,
-  // while reading can go on; for a file that is not to be added to. In GBK,
+  // True when the bytes so far are in the form this program writes: read
+  // as an index, with a header that names every column, in valid UTF-8.
+  bool own_form() const;
+  // The byte offset in the file where the record that the bytes so far
+  // leave unended begins (their end at a record start); for UTF-8 files
+  // read as an index.
+  std::uintmax_t record_start() const;
+  // Hands on the row that the bytes so far leave unended, as finish would
+  // (none in a file of the program's own form), while reading can go on;
+  // for a file that is not to be added to. In GBK,
   // up to three bytes at the very end that do not convert yet are left out.
   void pending_row(const EachRow& each) const;
 
@@ -84,8 +85,9 @@ class IndexParser {
 };
 
 // The index files of a day folder that exist, in order: index.csv, then
-// index-2.csv, index-3.csv, ... by number (index_file_name). Other names
-// (a copy a person made, say) are not the day's. A folder that cannot be
+// index-2.csv, index-3.csv, ... by number (index_file_name), up to
+// max_index_files. Other names (a copy a person made, say) are not the
+// day's. A folder that cannot be
 // listed gives none.
 std::vector<std::filesystem::path> day_index_files(const std::filesystem::path& day_folder);
 

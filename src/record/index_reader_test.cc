@@ -51,10 +51,11 @@ std::vector<std::string> texts(const std::vector<IndexRow>& rows) {
 TEST(IndexReaderTest, ReadsEveryColumnOfTheProgramsOwnRow) {
   testing::TempDir dir;
   put(dir.path() / "index.csv",
-      std::string(bom) + header +
+      std::string(bom) +
+          "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现,帖子标题\r\n" +
           "2026-12-18 09:30:12,k_2026-12-17.jpg,'=https://weixin.qq.com/g/A,"
           "https://tieba.baidu.com/p/1,2026-12-17,2026-12-24,http://tiebapic.baidu.com/s.jpg,"
-          "2026-12-16\r\n");
+          "2026-12-16,\"'-互粉, \"\"群\"\"\"\r\n");
   const Read got = read(dir.path() / "index.csv");
   EXPECT_EQ(got.info.status, IndexStatus::read);
   EXPECT_EQ(got.info.encoding, "UTF-8");
@@ -70,6 +71,7 @@ TEST(IndexReaderTest, ReadsEveryColumnOfTheProgramsOwnRow) {
   EXPECT_EQ(row.expiry, "2026-12-24");
   EXPECT_EQ(row.picture, "http://tiebapic.baidu.com/s.jpg");
   EXPECT_EQ(row.earlier, "2026-12-16");
+  EXPECT_EQ(row.title, "-互粉, \"群\"");
 }
 
 TEST(IndexReaderTest, TakesTheFilesPeopleAndSpreadsheetsSaved) {
@@ -105,6 +107,18 @@ TEST(IndexReaderTest, TakesTheFilesPeopleAndSpreadsheetsSaved) {
              "A"},
             {""}},
            {"header only", std::string(bom) + header, "UTF-8", {}, {}},
+           // A row that the program's own file does not end was cut off as
+           // it was written; in a file of other columns it is a last row.
+           {"the program's own, half a row at the end",
+            std::string(bom) + header + ",,A,,2026-12-1\r\n,,https://weixin.qq.com/g",
+            "UTF-8",
+            {"A"},
+            {"2026-12-1"}},
+           {"some columns, the last row unended",
+            "邀请链接,发帖日期\nA,2026-12-1\nB",
+            "UTF-8",
+            {"A", "B"},
+            {"2026-12-1", ""}},
            {"empty", "", "UTF-8", {}, {}},
            {"guards read back as written",
             std::string(bom) + header + ",,'''=x\r\n,,'+y\r\n,,'z\r\n",
@@ -175,16 +189,18 @@ TEST(IndexReaderTest, TellsWhatItCouldNotRead) {
 TEST(IndexReaderTest, ADaysFilesAreItsIndexAndTheNumberedOnesInOrder) {
   testing::TempDir dir;
   const fs::path day = dir.path() / "img_ewm" / "2026-12-18";
-  for (const char* name : {"index-10.csv", "index-2.csv", "index.csv", "index-02.csv",
-                           "index-1.csv", "index (1).csv", "index-2.csv.part", "x.jpg"}) {
+  for (const char* name :
+       {"index-10.csv", "index-2.csv", "index.csv", "index-02.csv", "index-1.csv", "index (1).csv",
+        "index-2.csv.part", "x.jpg", "index-99.csv", "index-100.csv", "index-999999.csv"}) {
     put(day / name, std::string(bom) + header + ",,A\r\n");
   }
   std::vector<std::string> names;
   for (const fs::path& path : day_index_files(day)) names.push_back(path.filename().string());
-  EXPECT_THAT(names, ElementsAre("index.csv", "index-2.csv", "index-10.csv"));
+  // No more files than runs may add to: one past them is a stray.
+  EXPECT_THAT(names, ElementsAre("index.csv", "index-2.csv", "index-10.csv", "index-99.csv"));
 
   const std::vector<fs::path> files = day_index_files(day);
-  ASSERT_EQ(files.size(), 3u);
+  ASSERT_EQ(files.size(), 4u);
   std::vector<IndexRow> rows;
   const IndexFileInfo info =
       read_index_file(files[2], [&rows](IndexRow& row) { rows.push_back(std::move(row)); });

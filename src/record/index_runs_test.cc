@@ -65,27 +65,54 @@ void check_runs_at_once(const fs::path& work, const Start& start) {
   }
 }
 
+testing::ProcessResult run_writer(const std::string& writer, const std::vector<std::string>& args,
+                                  const fs::path& work) {
+  std::vector<std::string> argv{writer};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testing::run_process(argv, {.cwd = work.string()});
+}
+
 TEST(IndexRunsTest, FourRunsAtOnceLoseNoRow) {
   testing::TempDir work;
   check_runs_at_once(work.path(), [&](const std::vector<std::string>& args) {
-    std::vector<std::string> argv{TIEBA_INDEX_WRITER_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return testing::run_process(argv, {.cwd = work.path().string()});
+    return run_writer(TIEBA_INDEX_WRITER_PATH, args, work.path());
   });
 }
 
-TEST(WineIndexRuns, FourRunsAtOnceLoseNoRow) {
-  const char* exe = std::getenv("TIEBA_WINE_EXE");
-  const char* prefix = std::getenv("WINEPREFIX");
-  if (!exe || !prefix) GTEST_SKIP() << "set TIEBA_WINE_EXE and WINEPREFIX";
-  const fs::path writer = fs::path(exe).parent_path() / "tieba_index_writer.exe";
-  testing::WineSession wine(prefix);
-  testing::TempDir work;
-  check_runs_at_once(work.path(), [&](const std::vector<std::string>& args) {
+// The Windows build's index writer under Wine in `work`.
+Start under_wine(testing::WineSession& wine, const fs::path& work) {
+  const fs::path writer =
+      fs::path(std::getenv("TIEBA_WINE_EXE")).parent_path() / "tieba_index_writer.exe";
+  return [&wine, writer, work](const std::vector<std::string>& args) {
     std::vector<std::string> argv{writer.string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return wine.run(argv, {.cwd = work.path().string()});
-  });
+    return wine.run(argv, {.cwd = work.string()});
+  };
+}
+
+bool have_wine() { return std::getenv("TIEBA_WINE_EXE") && std::getenv("WINEPREFIX"); }
+
+TEST(WineIndexRuns, FourRunsAtOnceLoseNoRow) {
+  if (!have_wine()) GTEST_SKIP() << "set TIEBA_WINE_EXE and WINEPREFIX";
+  testing::WineSession wine(std::getenv("WINEPREFIX"));
+  testing::TempDir work;
+  check_runs_at_once(work.path(), under_wine(wine, work.path()));
+}
+
+// Two runs under Wine and two on Linux on one folder: each side appends as
+// its system appends, and each waits for the other's lock.
+TEST(WineIndexRuns, RunsUnderWineAndOnLinuxAtOnceLoseNoRow) {
+  if (!have_wine()) GTEST_SKIP() << "set TIEBA_WINE_EXE and WINEPREFIX";
+  testing::WineSession wine(std::getenv("WINEPREFIX"));
+  for (int trial = 0; trial < 4; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    testing::TempDir work;
+    const Start wine_run = under_wine(wine, work.path());
+    check_runs_at_once(work.path(), [&](const std::vector<std::string>& args) {
+      const bool linux_run = args[1] == "run0" || args[1] == "run2";
+      return linux_run ? run_writer(TIEBA_INDEX_WRITER_PATH, args, work.path()) : wine_run(args);
+    });
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "platform/files.h"
 #include "record/archive.h"
 #include "testing/fakes.h"
 
@@ -20,7 +21,12 @@ using testing::folder_entries;
 using testing::read_file;
 
 constexpr char bom[] = "\xEF\xBB\xBF";
-constexpr char header[] = "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现\r\n";
+constexpr char header[] =
+    "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现,帖子标题\r\n";
+// The header before the thread's title had a column.
+constexpr char eight_columns[] =
+    "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现\r\n";
+constexpr char title[] = "互粉 交友群";
 constexpr char invite_a[] = "https://weixin.qq.com/g/A";
 constexpr char invite_b[] = "https://weixin.qq.com/g/B";
 
@@ -36,6 +42,9 @@ TEST(LatestExpiryTest, SevenDaysAfterThePostOrNoneForADayNotInTheCalendar) {
                                          {"2027-2-23", "2027-03-02"},
                                          {"2028-2-23", "2028-03-01"},
                                          {"2028-2-29", "2028-03-07"},
+                                         {"2026/12/17", "2026-12-24"},
+                                         {"2026/12/18 9:30", "2026-12-25"},
+                                         {"2026/2/30 9:30", ""},
                                          {"2026-13-40", ""},
                                          {"2026-12-40", ""},
                                          {"2026-12-32", ""},
@@ -55,18 +64,50 @@ TEST(LatestExpiryTest, SevenDaysAfterThePostOrNoneForADayNotInTheCalendar) {
   }
 }
 
-TEST(IndexRowTest, HoldsEveryColumnInTheHeadersOrderWithTheAddressesInUtf8) {
-  const Detection detection{
-      .found = {{2026, 12, 8}, 7, 5, 9},
+TEST(IndexRowTest, HoldsEveryColumnInTheHeadersOrderWithTheTextsInUtf8) {
+  const IndexRow line{
+      .found = "2026-12-08 07:05:09",
       .file = "abcdefghijklmnop_2026-12-1.jpg",
       .invitation = invite_a,
       .thread = "https://tieba.baidu.com/p/1\xff",
       .post_date = "2026-12-1",
-      .picture = "http://tiebapic.baidu.com/forum/pic/item/\xe4\xb8%s\xe4\xb8\xad.jpg"};
-  EXPECT_THAT(index_row(detection, "2026-12-07", "2026-12-05"),
+      .picture = "http://tiebapic.baidu.com/forum/pic/item/\xe4\xb8%s\xe4\xb8\xad.jpg",
+      .title = "互粉\xe4\xb8群"};
+  const IndexRow row = written_row(line, "2026-12-07", "2026-12-05");
+  EXPECT_THAT(index_record(row, written_places()),
               ElementsAre("2026-12-08 07:05:09", "abcdefghijklmnop_2026-12-1.jpg", invite_a,
                           "https://tieba.baidu.com/p/1%FF", "2026-12-1", "2026-12-05",
-                          "http://tiebapic.baidu.com/forum/pic/item/%E4%B8%s中.jpg", "2026-12-07"));
+                          "http://tiebapic.baidu.com/forum/pic/item/%E4%B8%s中.jpg", "2026-12-07",
+                          "互粉\uFFFD\uFFFD群"));
+  EXPECT_EQ(csv_line(index_header()), header);
+}
+
+TEST(IndexRowTest, TheTableReadsBackWhatItWroteAtAnyPlaces) {
+  IndexRow row;
+  for (const IndexColumn& column : index_columns)
+    row.*column.field = std::string(column.name) + "!";
+  // The columns in reverse, with a column of the user's own between them.
+  CsvRecord header{"备注"};
+  for (auto it = index_columns.rbegin(); it != index_columns.rend(); ++it) {
+    header.emplace_back(it->name);
+  }
+  const ColumnPlaces places = column_places(header);
+  ASSERT_TRUE(has_required_columns(places));
+  CsvRecord record = index_record(row, places);
+  EXPECT_EQ(record.size(), index_columns.size() + 1);
+  EXPECT_EQ(record[0], "");
+  EXPECT_EQ(record[1], "帖子标题!");
+  const IndexRow back = index_row_of(record, places);
+  for (const IndexColumn& column : index_columns) {
+    EXPECT_EQ(back.*column.field, std::string(column.name) + "!") << column.name;
+  }
+  // A header without the title still has the required columns; one without
+  // 此前发现 has not.
+  header.erase(header.begin() + 1);
+  EXPECT_TRUE(has_required_columns(column_places(header)));
+  EXPECT_FALSE(column_places(header)[8]);
+  header.erase(header.begin() + 1);
+  EXPECT_FALSE(has_required_columns(column_places(header)));
 }
 
 class CodeIndexTest : public ::testing::Test {
@@ -84,20 +125,28 @@ class CodeIndexTest : public ::testing::Test {
                      [this](const std::string& problem) { problems.push_back(problem); });
   }
 
-  static Detection found(const std::string& invitation, int second = 0,
-                         const std::string& post_date = "2026-12-17") {
-    return {.found = {{2026, 12, 18}, 10, 0, second},
+  static IndexRow found(const std::string& invitation, int second = 0,
+                        const std::string& post_date = "2026-12-17") {
+    return {.found = "2026-12-18 10:00:0" + std::to_string(second),
             .file = "f.jpg",
             .invitation = invitation,
             .thread = "t",
             .post_date = post_date,
-            .picture = "p"};
+            .picture = "p",
+            .title = title};
   }
 
-  // A row as written for found(invitation, second).
-  static std::string row(const std::string& invitation, int second, const std::string& earlier) {
+  // A row as written for found(invitation, second), in a file of the eight
+  // columns or of them all.
+  static std::string row8(const std::string& invitation, int second, const std::string& earlier,
+                          const std::string& expiry = "2026-12-24") {
     return "2026-12-18 10:00:0" + std::to_string(second) + ",f.jpg," + invitation +
-           ",t,2026-12-17,2026-12-24,p," + earlier + "\r\n";
+           ",t,2026-12-17," + expiry + ",p," + earlier + "\r\n";
+  }
+  static std::string row(const std::string& invitation, int second, const std::string& earlier,
+                         const std::string& expiry = "2026-12-24") {
+    std::string line = row8(invitation, second, earlier, expiry);
+    return line.insert(line.size() - 2, std::string(",") + title);
   }
   static std::string file_of(const std::string& rows) { return bom + std::string(header) + rows; }
 
@@ -134,10 +183,13 @@ TEST_F(CodeIndexTest, AnEarlierDayNamesItsFirstRowWhileOtherFoldersArePassedOver
        {invite_a, invite_b, "later", "notes", "second file", "new", "new"}) {
     index.add(found(invitation));
   }
-  EXPECT_EQ(read_file(today()), file_of(row(invite_a, 0, "2026-12-16") +
-                                        row(invite_b, 0, "2026-12-10") + row("later", 0, "") +
-                                        row("notes", 0, "") + row("second file", 0, "2026-12-16") +
-                                        row("new", 0, "") + row("new", 0, "2026-12-18")));
+  // The rows of earlier days say they were posted on 12-17: no later than
+  // the day of their folder, 12-10 and 12-16, counts.
+  EXPECT_EQ(read_file(today()),
+            file_of(row(invite_a, 0, "2026-12-16", "2026-12-23") +
+                    row(invite_b, 0, "2026-12-10", "2026-12-17") + row("later", 0, "") +
+                    row("notes", 0, "") + row("second file", 0, "2026-12-16", "2026-12-23") +
+                    row("new", 0, "") + row("new", 0, "2026-12-18")));
   EXPECT_THAT(problems, IsEmpty());
 }
 
@@ -154,10 +206,11 @@ TEST_F(CodeIndexTest, TheLatestExpiryIsTheEarliestPostOfTheTextPlusSevenDays) {
   const std::string a = invite_a, b = invite_b;
   EXPECT_EQ(
       read_file(today()),
-      file_of("2026-12-18 10:00:01,f.jpg," + a + ",t,2026-12-16,2026-12-17,p,2026-12-11\r\n" +
-              "2026-12-18 10:00:02,f.jpg," + b + ",t,2026-12-16,2026-12-23,p,\r\n" +
-              "2026-12-18 10:00:03,f.jpg," + b + ",t,2026-12-12,2026-12-19,p,2026-12-18\r\n" +
-              "2026-12-18 10:00:04,f.jpg," + b + ",t,2026-12-15,2026-12-19,p,2026-12-18\r\n"));
+      file_of("2026-12-18 10:00:01,f.jpg," + a + ",t,2026-12-16,2026-12-17,p,2026-12-11," + title +
+              "\r\n" + "2026-12-18 10:00:02,f.jpg," + b + ",t,2026-12-16,2026-12-23,p,," + title +
+              "\r\n" + "2026-12-18 10:00:03,f.jpg," + b + ",t,2026-12-12,2026-12-19,p,2026-12-18," +
+              title + "\r\n" + "2026-12-18 10:00:04,f.jpg," + b +
+              ",t,2026-12-15,2026-12-19,p,2026-12-18," + title + "\r\n"));
 }
 
 TEST_F(CodeIndexTest, ATextThatLooksGuardedIsFoundAgain) {
@@ -182,7 +235,39 @@ TEST_F(CodeIndexTest, AHandEditedIndexKeepsItsColumnsAndRowsAndGetsRowsInItsOrde
   EXPECT_EQ(
       read_file(today()),
       text + invite_a + ",,2026-12-18 10:00:04,f.jpg,t,2026-12-17,2026-12-24,p,2026-12-18\r\n");
+  // With the title's column among them, a row fills it.
+  const std::string titled =
+      "帖子标题,邀请链接,备注,发现时间,文件,帖子,发帖日期,最晚失效,图片链接,此前发现\n";
+  put(today(), titled);
+  run().add(found(invite_b, 5));
+  EXPECT_EQ(read_file(today()), titled + title + "," + invite_b +
+                                    ",,2026-12-18 10:00:05,f.jpg,t,2026-12-17,2026-12-24,p,\r\n");
   EXPECT_THAT(problems, IsEmpty());
+}
+
+TEST_F(CodeIndexTest, AFileOfTheEightColumnsBeforeTheTitleIsStillItsOwn) {
+  const std::string text = bom + std::string(eight_columns) + row8(invite_a, 0, "");
+  put(today(), text);
+  run().add(found(invite_a, 1));
+  run().add(found(invite_b, 2));
+  EXPECT_EQ(read_file(today()), text + row8(invite_a, 1, "2026-12-18") + row8(invite_b, 2, ""));
+  EXPECT_THAT(folder_entries(folder("2026-12-18")), ElementsAre(index_name));
+  EXPECT_THAT(problems, IsEmpty());
+}
+
+TEST_F(CodeIndexTest, ATitleThatLooksLikeAFormulaOrHoldsQuotesIsEscapedAndReadBack) {
+  CodeIndex index = run();
+  for (const std::string text : {"=HYPERLINK(\"x\")", "群, \"一\"\r\n二", "-1"}) {
+    IndexRow line = found(invite_a);
+    line.title = text;
+    index.add(line);
+  }
+  std::vector<std::string> titles;
+  read_index_file(today(), [&](IndexRow& row) { titles.push_back(row.title); });
+  EXPECT_THAT(titles, ElementsAre("=HYPERLINK(\"x\")", "群, \"一\"\r\n二", "-1"));
+  EXPECT_THAT(read_file(today()), HasSubstr(",\"'=HYPERLINK(\"\"x\"\")\"\r\n"));
+  EXPECT_THAT(read_file(today()), HasSubstr(",'-1\r\n"));
+  EXPECT_THAT(read_file(today()), HasSubstr(",\"群, \"\"一\"\"\r\n二\"\r\n"));
 }
 
 TEST_F(CodeIndexTest, AMarkTwiceAddsNoColumn) {
@@ -208,10 +293,10 @@ TEST_F(CodeIndexTest, AFileThatIsNotItsOwnStaysAsItIsAndTheRunsRowsGoToTheNextFi
   };
   const std::string a_row = row(invite_a, 0, "");
   for (const Case& c : std::vector<Case>{
-           {"re-saved as GBK", gbk_header + a_row, "GBK 编码", true},
+           {"re-saved as GBK", gbk_header + row8(invite_a, 0, ""), "GBK 编码", true},
            {"a stray opening quote", file_of("\"" + a_row + a_row), "引号没有闭合", false},
-           {"the last row unended", file_of(a_row.substr(0, a_row.size() - 2)), "最后一行没有结束",
-            true},
+           {"the last row unended, with a line break in it",
+            file_of(a_row + "2026-12-18 10:00:00,f.jpg,\"two\r\nlines"), "最后一行没有结束", true},
            {"one line, unended", "a,b", "最后一行没有结束", false},
            {"a column deleted",
             bom + std::string("发现时间,文件,邀请链接\r\n,,") + invite_a + "\r\n",
@@ -242,6 +327,82 @@ TEST_F(CodeIndexTest, AFileThatIsNotItsOwnStaysAsItIsAndTheRunsRowsGoToTheNextFi
   }
 }
 
+// An earlier day that a spreadsheet saved back, in GBK with y/m/d dates: a
+// code posted then and seen again today expires seven days after the first
+// post, not today's.
+TEST_F(CodeIndexTest, ADaySavedBackBySpreadsheetKeepsItsPostDates) {
+  put(folder("2026-12-11") / index_name, gbk_header + std::string("2026/12/11 9:30,f.jpg,") +
+                                             invite_a + ",t,2026/12/10 23:00,2026/12/17,p,\r\n");
+  run().add(found(invite_a, 1, "2026-12-17"));
+  EXPECT_EQ(read_file(today()), file_of(row(invite_a, 1, "2026-12-11", "2026-12-17")));
+  EXPECT_THAT(problems, IsEmpty());
+}
+
+// What a run that was killed, or that ran out of disk, leaves at the end of
+// its file: the start of a row. The next run sets it aside beside the file
+// and goes on adding to the same file; the half row is no code it knows.
+TEST_F(CodeIndexTest, HalfARowAtTheEndIsSetAsideOnceAndTheFileIsAddedTo) {
+  const std::string whole = row(invite_a, 0, "");
+  const std::string b_row = row(invite_b, 0, "");
+  struct Case {
+    const char* what;
+    std::string tail;
+    std::string before = file_of(row(invite_a, 0, ""));  // the whole rows before it
+  };
+  for (const Case& c : std::vector<Case>{
+           {"cut in the text", b_row.substr(0, b_row.find("/g/B") + 4)},
+           {"cut after a comma", b_row.substr(0, b_row.find(",t,") + 1)},
+           {"cut before the line end", b_row.substr(0, b_row.size() - 2)},
+           {"cut in a quoted field", "2026-12-18 10:00:00,f.jpg,\"https://weixin.qq.com/g/B,x"},
+           {"cut in a character", "2026-12-18 10:00:00,\xE4\xB8"},
+           {"cut in a doubled quote", "2026-12-18 10:00:00,f.jpg,\"a\""},
+           {"cut in the header", file_of("").substr(0, 20), ""},
+           {"cut before the header's line end", file_of("").substr(0, file_of("").size() - 1),
+            ""}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder("2026-12-18"));
+    put(today(), c.before + c.tail);
+    problems.clear();
+    CodeIndex index = run();
+    index.add(found(invite_b, 1));
+    index.add(found(invite_b, 2));
+    const std::string kept = c.before.empty() ? "" : whole;
+    EXPECT_EQ(read_file(today()),
+              file_of(kept + row(invite_b, 1, "") + row(invite_b, 2, "2026-12-18")));
+    const std::string aside = "index.csv.torn-" + std::to_string(c.before.size()) + "-" +
+                              std::to_string(current_process_id()) + ".txt";
+    EXPECT_THAT(folder_entries(folder("2026-12-18")), ElementsAre(index_name, aside));
+    EXPECT_EQ(read_file(folder("2026-12-18") / aside), c.tail);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "文件 " + today().generic_string() +
+                               " 的最后一行没有写完（写它的运行被中断，或磁盘已满），已把这 " +
+                               std::to_string(c.tail.size()) + " 字节移到 " +
+                               (folder("2026-12-18") / aside).generic_string());
+    problems.clear();
+    run().add(found(invite_a, 3));
+    EXPECT_THAT(read_file(today()),
+                HasSubstr(row(invite_b, 2, "2026-12-18") +
+                          row(invite_a, 3, c.before.empty() ? "" : "2026-12-18")));
+    EXPECT_THAT(problems, IsEmpty());
+  }
+}
+
+// The files of the day that the folder lists, as far as runs add files, are
+// followed; a stray index-999999.csv is not the day's.
+TEST_F(CodeIndexTest, OnlyTheListedFilesUpToTheLastOneRunsAddToAreFollowed) {
+  put(today("index-5.csv"), file_of(row(invite_a, 0, "")));
+  put(today("index-999999.csv"), file_of(row(invite_b, 0, "")));
+  CodeIndex index = run();
+  index.add(found(invite_a, 1));
+  put(today("index-6.csv"), file_of(row("six", 0, "")));  // another run's, meanwhile
+  put(today("index-100.csv"), file_of(row("hundred", 0, "")));
+  for (const char* text : {invite_b, "six", "hundred"}) index.add(found(text, 2));
+  EXPECT_EQ(read_file(today()), file_of(row(invite_a, 1, "2026-12-18") + row(invite_b, 2, "") +
+                                        row("six", 2, "2026-12-18") + row("hundred", 2, "")));
+  EXPECT_EQ(read_file(today("index-999999.csv")), file_of(row(invite_b, 0, "")));
+  EXPECT_THAT(problems, IsEmpty());
+}
+
 TEST_F(CodeIndexTest, AFileReplacedWhileTheRunGoesOnIsReadAnew) {
   CodeIndex index = run();
   index.add(found(invite_a, 1));
@@ -257,9 +418,16 @@ TEST_F(CodeIndexTest, AnIndexLargerThanSixtyFourMebibytesIsAddedTo) {
   std::string text = file_of(row(invite_a, 0, ""));
   text += ",,,,,,,," + std::string(std::size_t{65} << 20, 'x') + "\r\n";
   put(today(), text);
-  run().add(found(invite_a, 1));
-  EXPECT_EQ(fs::file_size(today()), text.size() + row(invite_a, 1, "2026-12-18").size());
-  EXPECT_THAT(problems, IsEmpty());
+  CodeIndex index = run();
+  index.add(found(invite_a, 1));
+  index.add(found(invite_a, 2));
+  EXPECT_EQ(fs::file_size(today()), text.size() + row(invite_a, 1, "2026-12-18").size() +
+                                        row(invite_a, 2, "2026-12-18").size());
+  // The record of one field of 65 MiB is passed over, said once.
+  EXPECT_THAT(problems,
+              ElementsAre("文件 " + today().generic_string() +
+                          " 中有过长的记录，已跳过（一条记录最多 1024 个字段、共 1 "
+                          "MiB，一个字段最多 64 KiB），二维码索引可能不全；图片照常存档。"));
 }
 
 TEST_F(CodeIndexTest, FilesThatCannotBeReadOrWrittenAreToldOfOnceAndCostNothingElse) {

@@ -71,7 +71,11 @@ void summary(Writer& out, const PageModel& model) {
   if (model.cards.empty()) {
     out << "目前没有仍有效的二维码。";
   } else {
-    out << number(model.cards.size()) << " 个仍有效的二维码，新发的在前。";
+    out << number(model.cards.size() + model.more) << " 个仍有效的二维码，新发的在前。";
+  }
+  if (model.more > 0) {
+    out << "这里列出最新的 " << number(model.cards.size()) << " 个，另有 " << number(model.more)
+        << " 个仍有效的未列出。";
   }
   if (model.expired > 0) out << "已过期的 " << number(model.expired) << " 个未列出。";
   if (model.undated > 0) out << "发帖日期不明的 " << number(model.undated) << " 个未列出。";

@@ -18,18 +18,24 @@ Date day(const char* text) { return *parse_date(text); }
 TEST(PageModel, ACodeIsValidUntilSevenDaysAfterItsPost) {
   struct Case {
     const char* posted;
+    const char* found;  // the day folder of its row
     const char* today;
     int days_left;  // -1: left out as expired
   };
-  for (const Case& c : std::vector<Case>{{"2026-12-18", "2026-12-18", 7},
-                                         {"2026-12-11", "2026-12-18", 0},
-                                         {"2026-12-10", "2026-12-18", -1},
-                                         {"2026-12-28", "2027-01-04", 0},     // across the year
-                                         {"2024-2-22", "2024-02-29", 0},      // a leap day
-                                         {"2026-12-20", "2026-12-18", 9}}) {  // posted "later"
-    SCOPED_TRACE(std::string(c.posted) + " on " + c.today);
-    const PageModel model = page_model({{"2026-12-18", kCode, kThread, c.posted, "a.jpg"}},
-                                       day(c.today), every_picture);
+  for (const Case& c : std::vector<Case>{
+           {"2026-12-18", "2026-12-18", "2026-12-18", 7},
+           {"2026-12-11", "2026-12-18", "2026-12-18", 0},
+           {"2026-12-10", "2026-12-18", "2026-12-18", -1},
+           {"2026-12-28", "2026-12-28", "2027-01-04", 0},  // across the year
+           {"2024-2-22", "2024-02-22", "2024-02-29", 0},   // a leap day
+           {"2026/12/17", "2026-12-18", "2026-12-18", 6},  // as a spreadsheet saves it
+           {"2026/12/11 9:30", "2026-12-18", "2026-12-18", 0},
+           {"2026/12/10 23:59:59", "2026-12-18", "2026-12-18", -1},
+           {"2026-12-20", "2026-12-18", "2026-12-18", 7},  // posted "later": the folder's day
+           {"2026-12-20", "2026-12-10", "2026-12-18", -1}}) {
+    SCOPED_TRACE(std::string(c.posted) + " in " + c.found + " on " + c.today);
+    const PageModel model =
+        page_model({{c.found, kCode, kThread, c.posted, "a.jpg"}}, day(c.today), every_picture);
     if (c.days_left < 0) {
       EXPECT_TRUE(model.cards.empty());
       EXPECT_EQ(model.expired, 1);
@@ -114,6 +120,30 @@ TEST(PageModel, CardsComeNewestPostFirstThenLatestSeenThenByText) {
     order.push_back(card.text);
   }
   EXPECT_EQ(order, (std::vector<std::string>{"y", "z", "b", "a", "c"}));
+}
+
+TEST(PageModel, TheNewestCardsAreShownAndTheOthersCounted) {
+  std::vector<Sighting> rows;
+  for (int n = 0; n < 30; ++n) {
+    const std::string posted = format_date(days_before(day("2026-12-18"), n % 6));
+    rows.push_back({posted, "code " + std::to_string(100 + n), kThread, posted, "a.jpg"});
+  }
+  rows.push_back({"2026-12-01", "expired", kThread, "2026-12-01", "a.jpg"});
+  for (const std::size_t limit :
+       {std::size_t{0}, std::size_t{4}, std::size_t{30}, std::size_t{99}}) {
+    SCOPED_TRACE(limit);
+    const PageModel all = page_model(rows, day("2026-12-18"), every_picture, 99);
+    const PageModel some = page_model(rows, day("2026-12-18"), every_picture, limit);
+    ASSERT_EQ(some.cards.size(), std::min<std::size_t>(limit, 30));
+    EXPECT_EQ(some.more, static_cast<int>(30 - some.cards.size()));
+    EXPECT_EQ(some.expired, 1);
+    for (std::size_t i = 0; i < some.cards.size(); ++i) {
+      EXPECT_EQ(some.cards[i].text, all.cards[i].text);
+    }
+  }
+  // Newest first: the 5 posted on the 18th come before any other.
+  const PageModel five = page_model(rows, day("2026-12-18"), every_picture, 5);
+  for (const CodeCard& card : five.cards) EXPECT_EQ(card.first_post, "2026-12-18") << card.text;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,9 @@ namespace tieba {
 
 class Record {
  public:
-  Record(const std::filesystem::path& work_dir, const std::string& run_date, CodeIndex::Warn warn);
+  // `earlier` holds the days read once (CodeIndex).
+  Record(const std::filesystem::path& work_dir, const std::string& run_date, CodeIndex::Warn warn,
+         std::shared_ptr<EarlierDays> earlier = nullptr);
 
   const std::filesystem::path& folder() const { return folder_; }
 
@@ -23,8 +26,8 @@ class Record {
   // throws Failure, or Interrupted when `interrupts` has one pending.
   void archive(const std::string& name, std::string_view picture, Interrupts& interrupts);
 
-  // Adds the row of one detection line to the day's index.
-  void add_row(const Detection& detection) { index_.add(detection); }
+  // Adds the row of one detection line to the day's index (CodeIndex::add).
+  void add_row(const IndexRow& line) { index_.add(line); }
 
  private:
   std::filesystem::path folder_;

@@ -1,7 +1,9 @@
 // A run of the index writer alone, for the tests that start several at
 // once: adds `rows` rows of texts of its own to the index of `run date`
 // under the working folder, as a walk would, and tells each problem on
-// standard error.
+// standard error. Its signals keep their default actions, unlike the
+// program's: a file size limit kills it in the middle of a row, as it kills
+// any program that does not ignore SIGXFSZ.
 //   tieba_index_writer <run date> <name> <rows>
 #include <cstdio>
 #include <exception>
@@ -20,7 +22,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", problem.c_str());
   });
   for (int i = 0; i < rows; ++i) {
-    index.add({.found = {{2026, 12, 18}, 10, 0, 0},
+    index.add({.found = "2026-12-18 10:00:00",
                .file = name + ".jpg",
                .invitation = "https://weixin.qq.com/g/" + name + "-" + std::to_string(i),
                .thread = "https://tieba.baidu.com/p/1",

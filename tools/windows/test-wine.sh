@@ -45,7 +45,7 @@ cat "$UNIT_LOG"
 stop_server
 cmake -S "$ROOT" -B "$LINUX" >/dev/null
 cmake --build "$LINUX" -j "$JOBS" --target tieba_tests >/dev/null
-TIEBA_WINE_EXE="$BUILD/tieba_cai.exe" "$LINUX/tieba_tests" --gtest_filter='WineExecutable.*:WineIndexRuns.*'
+TIEBA_WINE_EXE="$BUILD/tieba_cai.exe" "$LINUX/tieba_tests" --gtest_filter='WineExecutable.*:WineIndexRuns.*:WineIndexFaults.*'
 
 # Per picture, what the screening found: the Linux build's line, made now
 # from the same sources, is what tieba_tests.exe must have printed.

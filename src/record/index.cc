@@ -289,7 +289,7 @@ bool CodeIndex::set_aside(LockedFile& locked, int number, std::uintmax_t& size) 
   if (!error) error = locked.cut(start);
   if (error) {
     warn_once("无法把文件 " + shown(file(number)) + " 末尾没写完的半行另存为 " + shown(aside) +
-              "（" + error.message() + "）");
+              "（" + system_reason(error) + "）");
     return false;
   }
   warn_once("文件 " + shown(file(number)) +

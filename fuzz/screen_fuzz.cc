@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const std::string& invitation : found) {
     check(tieba::is_valid_utf8(invitation));
-    check(invitation.find(tieba::invite_prefix) != std::string::npos);
+    check(tieba::holds_invitation(invitation));
   }
   return 0;
 }

@@ -2,7 +2,8 @@
 // and scanned against the scan alone of the same raster; and the peak memory
 // of screening a 4000×4000 JPEG, measured in a child process so that making
 // the picture does not count; and the CPU and memory of screening pictures
-// of few bytes that claim many pixels.
+// of few bytes that claim many pixels, of pictures shrunk while decoded and
+// of a flood hidden from all but ZXing-cpp's smallest layer.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -19,6 +20,8 @@
 #include "screen/scan.h"
 #include "screen/second_scan.h"
 #include "testing/distorted_pictures.h"
+#include "testing/flood_pictures.h"
+#include "testing/large_pictures.h"
 #include "testing/pictures.h"
 
 namespace tieba {
@@ -227,6 +230,46 @@ void BM_ScreenJpeg6000x4500(benchmark::State& state) {
   screen_in_child(state, testing::encode_jpeg(testing::qr_picture({invite}, 6000, 4500), 90));
 }
 BENCHMARK(BM_ScreenJpeg6000x4500)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Larger than the raster, shrunk while decoded: a banner with two codes and
+// a long screenshot with one, as PNG; and the largest PNG decoded, a
+// photo-like ground of 4096² with no code, so that every reading runs.
+void BM_ScreenBannerPng4096x1400(benchmark::State& state) {
+  screen_in_child(
+      state, testing::encode_png(testing::wide_banner(invite, std::string(invite) + "-2"), false));
+}
+BENCHMARK(BM_ScreenBannerPng4096x1400)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenLongScreenshotPng1080x6000(benchmark::State& state) {
+  screen_in_child(state, testing::encode_png(testing::long_screen(invite), false));
+}
+BENCHMARK(BM_ScreenLongScreenshotPng1080x6000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenCodeFreePng4096(benchmark::State& state) {
+  testing::PhotoLook look;
+  look.width = look.height = 4096;
+  screen_in_child(state, testing::encode_png(testing::photo_with_codes({}, look), false));
+}
+BENCHMARK(BM_ScreenCodeFreePng4096)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Pictures of few bytes at the bomb bound, whose every pixel is decoded.
+void BM_ScreenFlatPng4096(benchmark::State& state) {
+  screen_in_child(state, testing::flat_png(4096, 4096));
+}
+BENCHMARK(BM_ScreenFlatPng4096)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenFlatWebp4096(benchmark::State& state) {
+  screen_in_child(state, testing::flat_webp(4096, 4096));
+}
+BENCHMARK(BM_ScreenFlatWebp4096)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The flood that shows only where ZXing-cpp has shrunk the raster twice.
+void BM_ScreenLayeredFlood2048(benchmark::State& state) {
+  for (const testing::FloodCase& c : testing::flood_cases) {
+    if (c.flood.layered) screen_in_child(state, testing::flood_body(c));
+  }
+}
+BENCHMARK(BM_ScreenLayeredFlood2048)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tieba

@@ -19,7 +19,9 @@ namespace {
 // codes at any angle, so turned copies of the picture would only serve
 // linear codes. Trying harder and on a downscaled copy finds more of the
 // small and of the strongly blurred codes for a few milliseconds a picture;
-// the local-average threshold copes with uneven light.
+// the local-average threshold copes with uneven light. Micro QR codes stay
+// off: Debian's ZXing-cpp keeps its assertions, and its Micro QR reader
+// aborts the process on some rasters of scattered squares (stage_test.cc).
 ZXing::DecodeHints qr_hints(ZXing::Binarizer binarizer) {
   return ZXing::DecodeHints()
       .setFormats(ZXing::BarcodeFormat::QRCode)

@@ -77,7 +77,8 @@ TEST(Executable, OnlyTheProgramsOwnLinesReachStandardError) {
       {TIEBA_EXE_PATH},
       {.input = testing::LocalForum::kInput,
        .env = {"PATH=/usr/bin:/bin", std::string("LD_PRELOAD=") + TIEBA_NOISY_ZBAR_PATH,
-               "NOISY_ZBAR_LOG=" + scans.string()},
+               // in the sanitizer build, its runtime need not come first
+               "ASAN_OPTIONS=verify_asan_link_order=0", "NOISY_ZBAR_LOG=" + scans.string()},
        .cwd = dir.path().string()});
   std::ifstream noted(scans);
   const std::string noted_scans(std::istreambuf_iterator<char>(noted), {});

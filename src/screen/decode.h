@@ -19,7 +19,8 @@ struct GreyImage {
 // and reading it stay within about a second of processor time and 128 MiB
 // (stage.h bounds the readings after ZBar's).
 //
-// JPEGs above this many pixels are refused before any pixel buffer is made.
+// JPEGs, and GIFs whose logical screen is larger, above this many pixels
+// are refused before any pixel buffer is made.
 inline constexpr long long max_picture_pixels = 178956970;
 
 // No raster is larger than this (2048²): a JPEG is decoded scaled down by

@@ -2,11 +2,14 @@
 // and scanned against the scan alone of the same raster; and the peak memory
 // of screening a 4000×4000 JPEG, measured in a child process so that making
 // the picture does not count; and the CPU and memory of screening pictures
-// of few bytes that claim many pixels.
+// of few bytes that claim many pixels, of pictures shrunk while decoded and
+// of a flood hidden from all but ZXing-cpp's smallest layer; and a walk's
+// pictures against the floor of decoding and ZBar.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,7 +22,10 @@
 #include "screen/scan.h"
 #include "screen/second_scan.h"
 #include "testing/distorted_pictures.h"
+#include "testing/flood_pictures.h"
+#include "testing/large_pictures.h"
 #include "testing/pictures.h"
+#include "testing/posted_pictures.h"
 
 namespace tieba {
 namespace {
@@ -227,6 +233,85 @@ void BM_ScreenJpeg6000x4500(benchmark::State& state) {
   screen_in_child(state, testing::encode_jpeg(testing::qr_picture({invite}, 6000, 4500), 90));
 }
 BENCHMARK(BM_ScreenJpeg6000x4500)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Larger than the raster, shrunk while decoded: a banner with two codes and
+// a long screenshot with one, as PNG; and the largest PNG decoded, a
+// photo-like ground of 4096² with no code, so that every reading runs.
+void BM_ScreenBannerPng4096x1400(benchmark::State& state) {
+  screen_in_child(
+      state, testing::encode_png(testing::wide_banner(invite, std::string(invite) + "-2"), false));
+}
+BENCHMARK(BM_ScreenBannerPng4096x1400)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenLongScreenshotPng1080x6000(benchmark::State& state) {
+  screen_in_child(state, testing::encode_png(testing::long_screen(invite), false));
+}
+BENCHMARK(BM_ScreenLongScreenshotPng1080x6000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenCodeFreePng4096(benchmark::State& state) {
+  testing::PhotoLook look;
+  look.width = look.height = 4096;
+  screen_in_child(state, testing::encode_png(testing::photo_with_codes({}, look), false));
+}
+BENCHMARK(BM_ScreenCodeFreePng4096)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Pictures of few bytes at the bomb bound, whose every pixel is decoded.
+void BM_ScreenFlatPng4096(benchmark::State& state) {
+  screen_in_child(state, testing::flat_png(4096, 4096));
+}
+BENCHMARK(BM_ScreenFlatPng4096)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenFlatWebp4096(benchmark::State& state) {
+  screen_in_child(state, testing::flat_webp(4096, 4096));
+}
+BENCHMARK(BM_ScreenFlatWebp4096)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The flood that shows only where ZXing-cpp has shrunk the raster twice.
+void BM_ScreenLayeredFlood2048(benchmark::State& state) {
+  for (const testing::FloodCase& c : testing::flood_cases) {
+    if (c.flood.layered) screen_in_child(state, testing::flood_body(c));
+  }
+}
+BENCHMARK(BM_ScreenLayeredFlood2048)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+// A walk's pictures as a forum serves them, most without a code (photos,
+// photographed screens, posters, chat screenshots), some with an invitation
+// (as posted, and distorted): the whole screening, decoding included,
+// against its floor of decoding and ZBar alone, picture by picture so that
+// other load on the machine weighs on both alike. Run it under perf to see
+// where the CPU above the floor goes.
+void BM_WalkPictures(benchmark::State& state) {
+  static const std::vector<std::string> bodies = [] {
+    std::vector<std::string> set;
+    for (unsigned i = 0; i < 60; ++i) set.push_back(testing::photo_without_code(i));
+    for (unsigned i = 0; i < 60; ++i) set.push_back(testing::posted_without_code(i).jpeg);
+    for (unsigned i = 0; i < 20; ++i) set.push_back(testing::posted_invitation(i).jpeg);
+    for (unsigned i = 0; i < 20; ++i) set.push_back(testing::hard_invitation(i).jpeg);
+    return set;
+  }();
+  double floor = 0, whole = 0;
+  for (auto _ : state) {
+    for (const std::string& body : bodies) {
+      const double start = thread_cpu_seconds();
+      benchmark::DoNotOptimize(scan_symbols(decode_grey(body)));
+      const double middle = thread_cpu_seconds();
+      benchmark::DoNotOptimize(invitations_in(decode_grey(body)));
+      floor += middle - start;
+      whole += thread_cpu_seconds() - middle;
+    }
+  }
+  const double pictures = double(state.iterations()) * bodies.size();
+  state.counters["floor_ms"] = 1000 * floor / pictures;
+  state.counters["whole_ms"] = 1000 * whole / pictures;
+  state.counters["ratio_pct"] = 100 * whole / floor;
+}
+BENCHMARK(BM_WalkPictures)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tieba

@@ -1,6 +1,7 @@
 // Arbitrary bodies through the decoders: a Failure is the expected answer
 // to garbage; anything else (a crash, a sanitizer report, another
-// exception) is a fault. Seeds are a few small pictures of every format.
+// exception) is a fault. Seeds are a few small pictures of every format,
+// and a few of few bytes just larger than the raster.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -44,6 +45,11 @@ t::Seeds make_seeds() {
       {"seed-flat.png", t::flat_png(33, 17)},
       {"seed-flat.webp", t::flat_webp(30, 20)},
       {"seed-on-screen.gif", t::encode_gif_on_screen(plain, 40, 30, 5, 6)},
+      // Just above the raster bound, so that the pixels are shrunk as they
+      // come in.
+      {"seed-shrunk.png", t::flat_png(4097, 1025)},
+      {"seed-shrunk.webp", t::flat_webp(4097, 1025)},
+      {"seed-shrunk.gif", t::encode_gif(t::blank_picture(2100, 2100, 90), true)},
   };
 }
 

@@ -3,10 +3,14 @@
 // before it is archived. A Failure is the expected answer to a body that is
 // not a picture; anything else is a fault. The invitations found must be
 // ZBar's when it finds any, else ZXing-cpp's on the raster when it finds
-// any, each UTF-8 text that holds the invitation prefix. Seeds are small QR pictures, with and
-// without an invitation, in every format the decoders read, and pictures
-// tiled with finder patterns: its time-out in build.sh catches a picture
-// whose readings are not bounded.
+// any, each UTF-8 text that holds an invitation. Seeds are small QR
+// pictures, with and without an invitation, in every format the decoders
+// read; pictures tiled with finder patterns, up to 2048², one of them shown
+// only where ZXing-cpp shrinks the raster twice; and pictures of few bytes
+// and many pixels, at the bomb bound and in odd shapes. Every raster a
+// decoder makes is screened, up to the largest: its time-out in build.sh
+// catches a picture whose readings are not bounded, and an assertion that
+// fires inside a library ends the target as a crash.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,10 +30,6 @@
 namespace {
 
 namespace t = tieba::testing;
-
-// Larger rasters are decoded but not scanned: the scanners' time grows with
-// the area, and the fuzzer should spend it on many small pictures.
-constexpr std::size_t kMaxScannedPixels = std::size_t{1} << 21;
 
 void check(bool ok) {
   if (!ok) __builtin_trap();
@@ -64,9 +64,16 @@ t::Seeds make_seeds() {
       {"not-utf8.png", t::encode_png(not_utf8, false)},
   };
   for (const t::FloodCase& flood : t::flood_cases) {
-    if (flood.flood.width * flood.flood.height > 600 * 1000) continue;
     seeds.emplace_back(std::string("flood-") + flood.name + (flood.jpeg ? ".jpg" : ".png"),
                        t::flood_body(flood));
+  }
+  const std::pair<int, int> flat_sizes[] = {{4096, 4096}, {65535, 64}, {1, 65535}, {4097, 1025}};
+  for (const auto& [width, height] : flat_sizes) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    seeds.emplace_back("flat-" + size + ".png", t::flat_png(width, height));
+    if (width <= 16383 && height <= 16383) {
+      seeds.emplace_back("flat-" + size + ".webp", t::flat_webp(width, height));
+    }
   }
   return seeds;
 }
@@ -86,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   check(image.pixels.size() == std::size_t(image.width) * image.height);
-  if (image.pixels.size() > kMaxScannedPixels) return 0;
+  check(static_cast<long long>(image.pixels.size()) <= tieba::max_raster_pixels);
   const std::vector<std::string> by_zbar = tieba::invitations(tieba::scan_symbols(image));
   const std::vector<std::string> found = tieba::invitations_in(image);
   if (!by_zbar.empty()) {
@@ -97,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const std::string& invitation : found) {
     check(tieba::is_valid_utf8(invitation));
-    check(invitation.find(tieba::invite_prefix) != std::string::npos);
+    check(tieba::holds_invitation(invitation));
   }
   return 0;
 }

@@ -1,10 +1,12 @@
 // tieba_cai: collects WeChat group-invitation QR codes from a forum.
 #include "control/tieba_cai.h"
+#include "platform/console.h"
 #include "platform/interrupt.h"
 
 // The platform is built under the catch-all: a client that cannot start
 // ends the program with an error line, like any failure.
 int main() {
+  tieba::take_standard_error();
   tieba::install_interrupt_handler();
   auto console = tieba::make_system_console();
   const int status = tieba::run_guarded(*console, [&] {

@@ -94,6 +94,37 @@ TEST(Executable, WalksAForumServedLocally) {
   forum.check_requests(server.requests());
 }
 
+// ZBar prints assertion warnings on standard error on some pictures; here a
+// ZBar preloaded in front of the real one prints them on every picture. The
+// user sees the program's own warning (the notice cannot be read) and none
+// of the library's, while the walk goes on as ever.
+TEST(Executable, OnlyTheProgramsOwnLinesReachStandardError) {
+  if (!testing::enter_private_network()) return;
+  testing::LocalForum forum;
+  std::vector<Route> routes = forum.routes();
+  std::erase_if(routes, [](const Route& r) { return r.target == notice("").target; });
+  testing::FixtureServer server(routes, testing::Certificate::trusted, 443, 80);
+  testing::TempDir dir;
+  const std::filesystem::path scans =
+      dir.path().parent_path() / (dir.path().filename().string() + ".scans");
+  auto run = testing::run_process(
+      {TIEBA_EXE_PATH},
+      {.input = testing::LocalForum::kInput,
+       .env = {"PATH=/usr/bin:/bin", std::string("LD_PRELOAD=") + TIEBA_NOISY_ZBAR_PATH,
+               // in the sanitizer build, its runtime need not come first
+               "ASAN_OPTIONS=verify_asan_link_order=0", "NOISY_ZBAR_LOG=" + scans.string()},
+       .cwd = dir.path().string()});
+  std::ifstream noted(scans);
+  const std::string noted_scans(std::istreambuf_iterator<char>(noted), {});
+  std::filesystem::remove(scans);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(noted_scans, "scan\nscan\n");  // the library wrote its warning twice
+  EXPECT_EQ(run.err.rfind("提示：无法读取软件公告（", 0), 0u) << run.err;
+  EXPECT_TRUE(run.err.ends_with("），继续运行。\n")) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  forum.check_archive(dir.path());
+}
+
 TEST(Executable, AForcedUpdateOpensTheBrowserAndEnds) {
   if (!testing::enter_private_network()) return;
   testing::FixtureServer server(

@@ -29,6 +29,14 @@ class Console {
   }
 };
 
+// The console on the process's standard handles.
 std::unique_ptr<Console> make_system_console();
+
+// Called once at start, before the console is made: the console's error
+// lines go on to what standard error is now, through a copy of it, while
+// the C library's standard error (and on Windows the process's standard
+// error handle) is pointed at the null device, so that what libraries print
+// there, such as ZBar's assertion warnings, never reaches the user.
+void take_standard_error();
 
 }  // namespace tieba

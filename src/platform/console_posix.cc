@@ -1,5 +1,6 @@
 // The console on POSIX: UTF-8 bytes on file descriptors 0, 1 and 2.
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -12,6 +13,10 @@
 
 namespace tieba {
 namespace {
+
+// Where the console's error lines go: descriptor 2 until it is taken,
+// then a copy of it (-1 when there was none to copy).
+int error_fd = 2;
 
 void write_all(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -30,7 +35,7 @@ class PosixConsole : public Console {
     std::string line(text);
     line += '\n';
     try {
-      write_all(2, line);
+      if (error_fd >= 0) write_all(error_fd, line);
     } catch (const Failure&) {
       // Nowhere left to say it.
     }
@@ -61,5 +66,14 @@ class PosixConsole : public Console {
 }  // namespace
 
 std::unique_ptr<Console> make_system_console() { return std::make_unique<PosixConsole>(); }
+
+void take_standard_error() {
+  error_fd = fcntl(2, F_DUPFD_CLOEXEC, 3);
+  const int null = open("/dev/null", O_WRONLY);
+  if (null >= 0 && null != 2) {
+    dup2(null, 2);
+    close(null);
+  }
+}
 
 }  // namespace tieba

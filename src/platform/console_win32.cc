@@ -2,8 +2,11 @@
 // console is read and written as UTF-16 (ReadConsoleW, WriteConsoleW), a
 // pipe or file as UTF-8 bytes, unchanged.
 #include <windows.h>
+// After windows.h.
+#include <io.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "platform/console.h"
@@ -18,8 +21,13 @@ namespace {
 
 constexpr wchar_t kEndOfInput = 0x1a;  // Ctrl-Z, typed at the start of a line
 
+// The copy of standard error that the console's error lines go to, once
+// take_standard_error() has made it.
+HANDLE own_error = nullptr;
+
 struct StdHandle {
-  explicit StdHandle(DWORD which) : handle(GetStdHandle(which)) {
+  explicit StdHandle(DWORD which) : StdHandle(GetStdHandle(which)) {}
+  explicit StdHandle(HANDLE h) : handle(h) {
     DWORD mode;
     console = handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
   }
@@ -141,7 +149,7 @@ class WindowsConsole : public Console {
 
   StdHandle in_{STD_INPUT_HANDLE};
   StdHandle out_{STD_OUTPUT_HANDLE};
-  StdHandle err_{STD_ERROR_HANDLE};
+  StdHandle err_ = own_error ? StdHandle(own_error) : StdHandle(STD_ERROR_HANDLE);
   std::wstring pending_wide_;
   bool at_line_start_ = true;
   LineReader lines_{[this](std::string& buffer) { return fill(buffer); }};
@@ -150,5 +158,20 @@ class WindowsConsole : public Console {
 }  // namespace
 
 std::unique_ptr<Console> make_system_console() { return std::make_unique<WindowsConsole>(); }
+
+// The copy is made first: reopening the C runtime's stderr closes the
+// handle under it. Without a copy, standard error stays as it is, so that
+// the program's own lines are not lost with the libraries'.
+void take_standard_error() {
+  const HANDLE process = GetCurrentProcess();
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (err != nullptr && err != INVALID_HANDLE_VALUE &&
+      !DuplicateHandle(process, err, process, &own_error, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    return;
+  }
+  if (std::freopen("NUL", "w", stderr)) {
+    SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr))));
+  }
+}
 
 }  // namespace tieba

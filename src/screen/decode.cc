@@ -28,35 +28,6 @@ void undecodable(std::string_view format, std::string_view why) {
   throw Failure(std::string(format) + " 图片无法解码：" + std::string(why));
 }
 
-namespace {
-
-void check_pixels(long long width, long long height, long long bound) {
-  if (width <= 0 || height <= 0) throw Failure("图片尺寸为零，无法解码");
-  if (width > bound / height) {
-    throw Failure("图片像素过多（" + std::to_string(width) + "×" + std::to_string(height) +
-                  "），不予解码");
-  }
-}
-
-}  // namespace
-
-void check_picture_size(long long width, long long height) {
-  check_pixels(width, height, max_picture_pixels);
-}
-
-void check_raster_size(long long width, long long height) {
-  check_pixels(width, height, max_raster_pixels);
-}
-
-GreyImage white_grey(long long width, long long height) {
-  check_raster_size(width, height);
-  GreyImage image;
-  image.width = static_cast<int>(width);
-  image.height = static_cast<int>(height);
-  image.pixels.assign(static_cast<std::size_t>(width * height), 255);
-  return image;
-}
-
 void rgba_to_grey(const std::uint8_t* rgba, std::size_t count, std::uint8_t* out) {
   for (std::size_t i = 0; i < count; ++i, rgba += 4) {
     out[i] = grey_on_white(rgba[0], rgba[1], rgba[2], rgba[3]);

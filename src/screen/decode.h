@@ -19,14 +19,27 @@ struct GreyImage {
 // and reading it stay within about a second of processor time and 128 MiB
 // (stage.h bounds the readings after ZBar's).
 //
-// Pictures above this many pixels are refused before any pixel buffer is made.
+// JPEGs, and GIFs whose logical screen is larger, above this many pixels
+// are refused before any pixel buffer is made.
 inline constexpr long long max_picture_pixels = 178956970;
 
 // No raster is larger than this (2048²): a JPEG is decoded scaled down by
-// n/8 to fit; a PNG, GIF frame, WebP or BMP above it is refused from its
-// header. A GIF's raster is its first frame within the logical screen,
-// however large the screen.
+// n/8 to fit; a PNG, GIF frame, WebP or BMP above it is shrunk while it is
+// decoded, row by row (WebP by the library's own scaling), to the largest
+// raster of its shape within it. A GIF's raster is its first frame within
+// the logical screen, however large the screen.
 inline constexpr long long max_raster_pixels = 4194304;
+
+// PNG, GIF, WebP and BMP pictures above this many pixels (4096², or
+// 1080 × 15534) are refused from their header as bombs. Each of their
+// pixels passes through the decoder, so that their time grows with the
+// picture, not with the raster: at the bound a PNG takes about a quarter
+// of a second to decode; and a lossless WebP, which the library holds
+// whole at 4 bytes a pixel, needs 64 MiB. Banners and long screenshots are
+// well within it.
+inline constexpr long long max_decoded_pixels = 16777216;
+// Nor is a side longer than this, GIF's own limit.
+inline constexpr long long max_decoded_side = 65535;
 
 // A JPEG is refused as damaged when it has more scans than this (as
 // libjpeg-turbo's TurboJPEG API treats it), when its scans together cover

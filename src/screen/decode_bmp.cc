@@ -132,20 +132,19 @@ GreyImage decode_bmp(std::string_view body) {
   try {
     const Layout layout = read_layout(b);
     const long long rows = layout.height < 0 ? -layout.height : layout.height;
-    check_raster_size(layout.width, rows);
+    ShrinkingRaster raster(layout.width, rows);
     const std::size_t stride = (static_cast<std::size_t>(layout.width) * layout.bits + 31) / 32 * 4;
     if (layout.pixels_at > b.size() || (b.size() - layout.pixels_at) / stride < std::size_t(rows)) {
       undecodable("BMP", "图像数据不完整");
     }
-    GreyImage grey = white_grey(layout.width, rows);
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(layout.width));
     for (long long y = 0; y < rows; ++y) {
       const long long file_row = layout.height < 0 ? y : rows - 1 - y;
       const std::size_t row = layout.pixels_at + static_cast<std::size_t>(file_row) * stride;
-      for (long long x = 0; x < layout.width; ++x) {
-        grey.pixels[y * layout.width + x] = pixel_grey(b, row, x, layout);
-      }
+      for (long long x = 0; x < layout.width; ++x) grey[x] = pixel_grey(b, row, x, layout);
+      raster.add(y, grey.data(), layout.width);
     }
-    return grey;
+    return raster.finish();
   } catch (const std::out_of_range&) {
     undecodable("BMP", "文件不完整");
   }

@@ -1,6 +1,7 @@
-// GIF through giflib: the first frame, on white, cut to the logical screen.
-// The raster is the frame's part of the screen, never the screen itself,
-// which costs nothing however large its header says it is.
+// GIF through giflib: the first frame, on white, cut to the logical screen,
+// line by line into a ShrinkingRaster. The raster is the frame's part of
+// the screen, never the screen itself, which costs nothing however large
+// its header says it is.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -64,7 +65,8 @@ class Frame {
   Frame(GifFileType* gif, int transparent) : gif_(gif), transparent_(transparent) {
     const GifImageDesc& desc = gif->Image;
     colours_ = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    check_raster_size(desc.Width, desc.Height);
+    // Every line of the frame is decoded, the screen's or not.
+    check_decoded_size(desc.Width, desc.Height);
   }
 
   // The frame's pixels that fall on the screen, on white.
@@ -73,17 +75,18 @@ class Frame {
     const int width = std::min(desc.Width, gif_->SWidth - desc.Left);
     const int height = std::min(desc.Height, gif_->SHeight - desc.Top);
     if (width <= 0 || height <= 0) undecodable("GIF", "图像在画布之外");
-    GreyImage visible = white_grey(width, height);
+    ShrinkingRaster visible(width, height);
     std::vector<GifPixelType> line(desc.Width);
+    std::vector<std::uint8_t> grey(width);
     for (int row : row_order(desc.Height, desc.Interlace)) {
       check(gif_, DGifGetLine(gif_, line.data(), desc.Width));
       if (row >= height) continue;
       for (int x = 0; x < width; ++x) {
-        if (line[x] == transparent_) continue;
-        visible.pixels[std::size_t(row) * width + x] = grey_of_index(line[x]);
+        grey[x] = line[x] == transparent_ ? 255 : grey_of_index(line[x]);
       }
+      visible.add(row, grey.data(), width);
     }
-    return visible;
+    return visible.finish();
   }
 
  private:

@@ -1,5 +1,6 @@
 #include "screen/decode.h"
 
+#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -281,7 +282,7 @@ struct Bounded {
   std::function<std::string(int, int)> body;
 };
 
-TEST(DecodeBoundsTest, OtherFormatsAreRefusedJustAboveTheRasterBound) {
+TEST(DecodeBoundsTest, OtherFormatsAreShrunkAboveTheRasterBoundAndRefusedAboveTheBombBound) {
   const auto blank = [](int w, int h) { return testing::blank_picture(w, h, 90); };
   const Bounded formats[] = {
       {"png", testing::flat_png},
@@ -289,13 +290,141 @@ TEST(DecodeBoundsTest, OtherFormatsAreRefusedJustAboveTheRasterBound) {
       {"gif", [&](int w, int h) { return testing::encode_gif(blank(w, h)); }},
       {"bmp", [&](int w, int h) { return testing::encode_bmp(blank(w, h), 8); }},
   };
+  // The largest raster of the picture's shape within 2048², worked out by
+  // hand: 4096 × 1400 at 0.85524, 1080 × 6000 at 0.80453.
+  const Scaling shrunk[] = {
+      {2048, 2048, 2048, 2048}, {2049, 2048, 2048, 2047}, {4096, 1400, 3503, 1197},
+      {1080, 6000, 868, 4827},  {4096, 4096, 2048, 2048},
+  };
   for (const Bounded& format : formats) {
     SCOPED_TRACE(format.name);
-    const GreyImage grey = decode_grey(format.body(2048, 2048));
-    EXPECT_EQ(grey.pixels.size(), 2048u * 2048);
-    EXPECT_THAT(refusal(format.body(2049, 2048)), HasSubstr("像素过多"));
-    EXPECT_THAT(refusal(format.body(4096, 1025)), HasSubstr("像素过多"));
+    for (const Scaling& c : shrunk) {
+      SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+      const GreyImage grey = decode_grey(format.body(c.width, c.height));
+      EXPECT_EQ(grey.width, c.out_width);
+      EXPECT_EQ(grey.height, c.out_height);
+      ASSERT_EQ(grey.pixels.size(), std::size_t(c.out_width) * c.out_height);
+      const int flat = grey.pixels[0];
+      EXPECT_TRUE(
+          std::all_of(grey.pixels.begin(), grey.pixels.end(), [&](int p) { return p == flat; }));
+    }
   }
+  // Pictures of few bytes at the bound and just above it.
+  EXPECT_EQ(decode_grey(testing::flat_png(4096, 4096)).pixels.size(), 2048u * 2048);
+  EXPECT_EQ(decode_grey(testing::flat_webp(4096, 4096)).pixels.size(), 2048u * 2048);
+  EXPECT_EQ(decode_grey(testing::flat_png(65535, 256)).width, 32767);
+  const std::pair<const char*, std::string> refused[] = {
+      {"png 4097x4096", testing::flat_png(4097, 4096)},
+      {"webp 4096x4097", testing::flat_webp(4096, 4097)},
+      {"png 65536x1", testing::flat_png(65536, 1)},
+      {"png 1x65536", testing::flat_png(1, 65536)},
+  };
+  for (const auto& [name, body] : refused) {
+    SCOPED_TRACE(name);
+    EXPECT_THAT(refusal(body), HasSubstr("像素过多"));
+  }
+}
+
+TEST(ShrinkingRasterTest, WithinTheBoundThePixelsAreKeptAsTheyCome) {
+  ShrinkingRaster raster(3, 2);
+  const std::uint8_t second[] = {4, 5, 6}, first[] = {1, 2, 3};
+  raster.add(1, second, 3);
+  raster.add(0, first, 3);
+  EXPECT_THAT(raster.finish().pixels, ElementsAre(1, 2, 3, 4, 5, 6));
+}
+
+TEST(ShrinkingRasterTest, EachPixelIsTheMeanOfItsBlockRoundedHalfUp) {
+  // 4096² halves exactly: each 2 × 2 block holds v three times and v + 2
+  // once, v = (x / 2 + y / 2) % 200; its mean v + 0.5 rounds to v + 1.
+  ShrinkingRaster raster(4096, 4096);
+  std::vector<std::uint8_t> row(4096);
+  for (int y = 4095; y >= 0; --y) {
+    for (int x = 0; x < 4096; ++x) row[x] = (x / 2 + y / 2) % 200 + (x % 2 && y % 2 ? 2 : 0);
+    raster.add(y, row.data(), 4096);
+  }
+  const GreyImage grey = raster.finish();
+  ASSERT_EQ(grey.width, 2048);
+  ASSERT_EQ(grey.height, 2048);
+  int wrong = 0;
+  for (int y = 0; y < 2048; ++y) {
+    for (int x = 0; x < 2048; ++x) wrong += grey.pixels[y * 2048 + x] != (x + y) % 200 + 1;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(ShrinkingRasterTest, PixelsComeInAtEveryStepOfAColumn) {
+  // Two passes over the columns of 4096 × 1400, as an interlaced picture
+  // brings them: even columns, then odd ones.
+  ShrinkingRaster raster(4096, 1400);
+  std::vector<std::uint8_t> even(2048, 0), odd(2048, 200);
+  for (int y = 0; y < 1400; ++y) raster.add(y, even.data(), 2048, 0, 2);
+  for (int y = 0; y < 1400; ++y) raster.add(y, odd.data(), 2048, 1, 2);
+  const GreyImage grey = raster.finish();
+  ASSERT_EQ(grey.width, 3503);
+  ASSERT_EQ(grey.height, 1197);
+  // 593 of the raster's columns take two of the picture's, an even and an
+  // odd one, and the other 2910 one of them.
+  std::vector<int> seen(256, 0);
+  for (std::uint8_t p : grey.pixels) ++seen[p];
+  EXPECT_EQ(seen[100], 593 * 1197);
+  EXPECT_EQ(seen[0] + seen[200], 2910 * 1197);
+}
+
+// An interlaced PNG: seven passes, each a smaller picture of its own.
+std::string interlaced_png(const Picture& picture) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::string out;
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), n);
+      },
+      nullptr);
+  std::vector<png_bytep> rows;
+  std::vector<std::uint8_t> rgba = picture.rgba;
+  for (int y = 0; y < picture.height; ++y)
+    rows.push_back(rgba.data() + std::size_t(y) * picture.width * 4);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  } else {
+    out.clear();
+  }
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+TEST(DecodeGreyTest, InterlacedPngComesTogetherFromItsPasses) {
+  // Odd sizes leave some passes narrow or empty.
+  for (const auto& [width, height] : {std::pair{3, 2}, {1, 1}, {9, 5}, {580, 776}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    Picture picture = testing::qr_picture({invite}, width, height);
+    for (int i = 0; i < width * height; ++i) picture.rgba[4 * i + 3] = 255 - i % 200;
+    const std::string body = interlaced_png(picture);
+    ASSERT_FALSE(body.empty());
+    const GreyImage grey = decode_grey(body);
+    ASSERT_EQ(grey.pixels.size(), std::size_t(width) * height);
+    for (int i = 0; i < width * height; ++i) {
+      const std::uint8_t* p = &picture.rgba[4 * i];
+      ASSERT_NEAR(grey.pixels[i], expected_grey(p[0], p[1], p[2], p[3]), 1) << "pixel " << i;
+    }
+  }
+  // Shrunk from its passes as a plain one is from its rows.
+  Picture banner = testing::blank_picture(2400, 2000);
+  for (int y = 0; y < 2000; ++y) {
+    for (int x = 0; x < 2400; ++x)
+      testing::set_pixel(banner, x, y, x % 256, y % 256, 200, 255 - x % 3);
+  }
+  testing::draw_qr_code(banner, invite, 1700, 900, 5);
+  const GreyImage plain = decode_grey(testing::encode_png(banner, true));
+  const GreyImage passes = decode_grey(interlaced_png(banner));
+  EXPECT_EQ(plain.width, 2243);
+  EXPECT_EQ(passes.width, plain.width);
+  EXPECT_EQ(passes.pixels, plain.pixels);
+  EXPECT_THAT(scan_symbols(passes), ElementsAre(invite));
 }
 
 // Rows "a b" of a 2×2 frame: greys 10, 20, 30, 40.

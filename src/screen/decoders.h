@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "screen/decode.h"
 
@@ -21,11 +22,42 @@ GreyImage decode_bmp(std::string_view body);
 // Throws Failure for an empty picture and for one above max_picture_pixels.
 void check_picture_size(long long width, long long height);
 
-// The same, for one above max_raster_pixels.
-void check_raster_size(long long width, long long height);
+// The same, for one above max_decoded_pixels.
+void check_decoded_size(long long width, long long height);
 
 // A white raster of this size, checked against max_raster_pixels first.
 GreyImage white_grey(long long width, long long height);
+
+// The size a picture's raster takes: the picture's own, or, above
+// max_raster_pixels, the largest of the same shape within it.
+struct RasterSize {
+  int width = 0;
+  int height = 0;
+};
+RasterSize raster_size(long long width, long long height);
+
+// The raster of a picture, built as its pixels come in, in any order, and
+// shrunk on the way when the picture is larger than raster_size(): each
+// pixel of the raster is the mean of the block of the picture's pixels
+// that falls on it. Holds the raster and, when shrinking, a sum a pixel.
+class ShrinkingRaster {
+ public:
+  // Refuses a picture above max_decoded_pixels.
+  ShrinkingRaster(long long width, long long height);
+
+  // Greys of `count` pixels of row y, at columns x, x + step, ...
+  void add(long long y, const std::uint8_t* grey, long long count, long long x = 0,
+           long long step = 1);
+
+  // The raster; pixels never added are black.
+  GreyImage finish();
+
+ private:
+  GreyImage raster_;
+  std::vector<std::uint32_t> column_;  // the raster's column of each of the picture's
+  std::vector<std::uint32_t> row_;     // the raster's row of each of the picture's
+  std::vector<std::uint32_t> sums_;    // when shrinking
+};
 
 // Luma as 8-bit greyscale conversions usually weigh it (0.299, 0.587, 0.114).
 inline std::uint8_t grey_of(unsigned r, unsigned g, unsigned b) {

@@ -4,10 +4,15 @@
 
 namespace tieba {
 
+bool holds_invitation(std::string_view text) {
+  return text.find(invite_prefix) != std::string_view::npos ||
+         text.find(newer_invite_prefix) != std::string_view::npos;
+}
+
 std::vector<std::string> invitations(const std::vector<std::string>& symbols) {
   std::vector<std::string> found;
   for (const std::string& data : symbols) {
-    if (is_valid_utf8(data) && data.find(invite_prefix) != std::string::npos) {
+    if (is_valid_utf8(data) && holds_invitation(data)) {
       found.push_back(data);
     }
   }

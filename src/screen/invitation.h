@@ -3,15 +3,21 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tieba {
 
-// The beginning of every WeChat group-invitation link.
+// The beginning of a WeChat group-invitation link, and of those WeChat has
+// issued beside it since 2023 on its newer link host.
 inline constexpr char invite_prefix[] = "https://weixin.qq.com/g/";
+inline constexpr char newer_invite_prefix[] = "https://c.weixin.com/g/";
 
-// The symbols, in their order, whose data is UTF-8 text containing
-// invite_prefix anywhere. Data that is not UTF-8 is passed over.
+// Whether the text contains either prefix anywhere (exact, case-sensitive).
+bool holds_invitation(std::string_view text);
+
+// The symbols, in their order, whose data is UTF-8 text that holds an
+// invitation. Data that is not UTF-8 is passed over.
 std::vector<std::string> invitations(const std::vector<std::string>& symbols);
 
 // One reading of a picture: the symbols it yields, in their order.

@@ -29,6 +29,40 @@ TEST(InvitationsTest, DataThatIsNotUtf8IsPassedOverAndTheRestStillCount) {
               ElementsAre("https://weixin.qq.com/g/OK \xE4\xB8\xAD"));
 }
 
+// Texts of codes as WeChat and others issue them: group invitations on both
+// of WeChat's hosts count; WeCom groups, personal cards, official accounts
+// and look-alike hosts do not.
+struct HostCase {
+  const char* text;
+  bool counts;
+};
+constexpr HostCase host_cases[] = {
+    {"https://weixin.qq.com/g/AwYAAHxxAbCdEf", true},
+    {"https://c.weixin.com/g/AwYAAHxxAbCdEf", true},
+    {"scan: https://c.weixin.com/g/A1 (7 days)", true},
+    {"https://c.weixin.com/g/", true},
+    {"https://work.weixin.qq.com/gm/3a4b5c6d7e8f", false},
+    {"https://u.wechat.com/EJ7e7tR4ld3P-example", false},
+    {"http://weixin.qq.com/r/mp/AbCdEfGh", false},
+    {"https://mp.weixin.qq.com/s/AbCdEfGh", false},
+    {"http://c.weixin.com/g/AwYA", false},
+    {"https://C.WEIXIN.COM/G/AwYA", false},
+    {"https://c.weixin.com/AwYA", false},
+    {"https://c.weixin.com.example/g/AwYA", false},
+    {"https://weixin.com/g/AwYA", false},
+    {"https://c.wechat.com/g/AwYA", false},
+};
+
+TEST(InvitationsTest, GroupInvitationsOnEitherHostCountAndOtherWeChatCodesDoNot) {
+  for (const HostCase& c : host_cases) {
+    EXPECT_EQ(holds_invitation(c.text), c.counts) << c.text;
+    EXPECT_EQ(invitations({c.text}).size(), c.counts ? 1u : 0u) << c.text;
+  }
+  EXPECT_THAT(invitations({"https://u.wechat.com/X", "https://c.weixin.com/g/B\xFF",
+                           "https://c.weixin.com/g/C", "https://weixin.qq.com/g/D"}),
+              ElementsAre("https://c.weixin.com/g/C", "https://weixin.qq.com/g/D"));
+}
+
 // Readings that note when they are made.
 std::vector<Reading> noted(const std::vector<std::vector<std::string>>& yields,
                            std::vector<int>& made) {

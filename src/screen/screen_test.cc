@@ -12,6 +12,7 @@
 #include "screen/scan.h"
 #include "testing/distorted_pictures.h"
 #include "testing/fakes.h"
+#include "testing/large_pictures.h"
 #include "testing/pictures.h"
 
 namespace tieba {
@@ -80,6 +81,31 @@ TEST_F(ScreenPictureTest, AnInterruptIsAFailureOfThisPictureOnly) {
   EXPECT_THROW(std::rethrow_exception(outcome.failure), Interrupted);
   EXPECT_THAT(outcome.invitations, IsEmpty());
   EXPECT_THAT(outcome.picture, IsEmpty());
+}
+
+// Larger than the raster in every format but JPEG: shrunk while decoded,
+// and their codes read, on either of WeChat's hosts.
+TEST_F(ScreenPictureTest, BannersAndLongScreenshotsAreShrunkAndTheirCodesRead) {
+  constexpr char newer_host[] = "https://c.weixin.com/g/AwYAAHxx-Banner";
+  const testing::Picture banner = testing::wide_banner(invite, newer_host);
+  const testing::Picture screenshot = testing::long_screen(second_invite);
+  const struct {
+    const char* name;
+    std::string body;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"banner png", testing::encode_png(banner, false), {invite, newer_host}},
+      {"banner bmp", testing::encode_bmp(banner, 24), {invite, newer_host}},
+      {"long screenshot png", testing::encode_png(screenshot, false), {second_invite}},
+      {"long screenshot lossy webp", testing::encode_webp(screenshot, false), {second_invite}},
+      {"long screenshot gif", testing::encode_gif(screenshot), {second_invite}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PictureOutcome outcome = screen(c.body);
+    EXPECT_FALSE(outcome.failed()) << outcome.reason();
+    EXPECT_THAT(outcome.invitations, ::testing::UnorderedElementsAreArray(c.found));
+  }
 }
 
 // A Ctrl-C while the picture is read, first during ZBar's reading (after

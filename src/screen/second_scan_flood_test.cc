@@ -9,6 +9,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "screen/contrast.h"
 #include "screen/decode.h"
 #include "screen/second_scan.h"
 #include "screen/sharpen.h"
@@ -96,6 +97,74 @@ TEST(FloodScreeningTest, EachSharpenedCopyReadIsCostedFromWhatItShows) {
     for (std::size_t s = 0; s < each.size(); ++s) {
       SCOPED_TRACE("sharpening " + std::to_string(s));
       EXPECT_GE(each[s].stated, std::min(each[s].shown, reading_bound + 1));
+    }
+  }
+}
+
+// What ZXing-cpp will face in a copy it reads, worked out here layer by
+// layer: the copy, then each shrunk by 3 from the one before while both its
+// sides are longer than 500 pixels. Beyond when any of them floods.
+Cost cost_of_every_layer(const GreyImage& copy, Threshold threshold) {
+  const auto search = [threshold](const GreyImage& layer) {
+    return search_finders(threshold == Threshold::fixed ? thresholded(layer) : layer);
+  };
+  FinderSearch seen = search(copy);
+  if (seen.overflowed) return beyond;
+  Cost cost = zxing_cost(std::int64_t{copy.width} * copy.height, seen.candidates.size());
+  for (GreyImage layer = copy; std::min(layer.width, layer.height) > 500;) {
+    layer = shrunk(layer, 3);
+    seen = search(layer);
+    if (seen.overflowed) return beyond;
+    cost += zxing_cost(0, seen.candidates.size());
+  }
+  return cost;
+}
+
+struct Costed {
+  std::string stage;
+  Cost stated, faced;
+};
+
+// Every ZXing-cpp reading the chain comes to, with the cost it states and
+// the cost of what the reading would face. The readings are not made.
+std::vector<Costed> costs_of_readings(const GreyImage& image) {
+  std::vector<Stage> stages = screening_stages();
+  std::erase_if(stages, [](const Stage& stage) { return std::string(stage.name) == "zbar"; });
+  std::vector<Costed> costed;
+  for (Stage& stage : stages) {
+    const std::string name = stage.name;
+    const auto faced = [name](const ReadingState& state) -> Cost {
+      if (name == "zxing") return cost_of_every_layer(state.raster, Threshold::local_average);
+      if (name == "contrast") return cost_of_every_layer(state.contrast_copy, Threshold::fixed);
+      return cost_of_every_layer(state.copy.image, Threshold::local_average);
+    };
+    if (name != "zxing" && name != "sharpened" && name != "cut-out" && name != "contrast") continue;
+    stage.cost = [&costed, name, faced, cost = stage.cost](const ReadingState& state) {
+      const Cost stated = cost(state);
+      if (stated <= reading_bound) costed.push_back({name, stated, faced(state)});
+      return stated;
+    };
+    stage.read = [](ReadingState&) { return std::vector<ReadCode>{}; };
+  }
+  run_stages(image, stages);
+  return costed;
+}
+
+// ZXing-cpp reads each copy again shrunk by 3, and shrunk again, as long as
+// both sides are longer than 500: a flood that only a layer shows (the
+// layered one shows at 1/9 alone) must be costed from that layer.
+TEST(FloodScreeningTest, EveryReadingIsCostedFromEveryLayerZXingReads) {
+  std::vector<std::future<std::vector<Costed>>> found;
+  for (const testing::FloodCase& c : testing::flood_cases) {
+    found.push_back(std::async(std::launch::async, [c] {
+      return costs_of_readings(decode_grey(testing::flood_body(c)));
+    }));
+  }
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    SCOPED_TRACE(testing::flood_cases[i].name);
+    for (const Costed& reading : found[i].get()) {
+      SCOPED_TRACE(reading.stage);
+      EXPECT_GE(reading.stated, std::min(reading.faced, reading_bound + 1));
     }
   }
 }

@@ -19,7 +19,9 @@ namespace {
 // codes at any angle, so turned copies of the picture would only serve
 // linear codes. Trying harder and on a downscaled copy finds more of the
 // small and of the strongly blurred codes for a few milliseconds a picture;
-// the local-average threshold copes with uneven light.
+// the local-average threshold copes with uneven light. Micro QR codes stay
+// off: Debian's ZXing-cpp keeps its assertions, and its Micro QR reader
+// aborts the process on some rasters of scattered squares (stage_test.cc).
 ZXing::DecodeHints qr_hints(ZXing::Binarizer binarizer) {
   return ZXing::DecodeHints()
       .setFormats(ZXing::BarcodeFormat::QRCode)
@@ -62,12 +64,20 @@ Cost zxing_cost_of_working(const ReadingState& state, long long pixels) {
   return zxing_cost(pixels, state.finders.candidates.size(), state.layer_candidates);
 }
 
+// Each layer is shrunk from the one before, as ZXing-cpp's pyramid makes
+// it, so that the pixels searched are the ones it reads.
 std::size_t layer_candidates(const GreyImage& copy, Threshold threshold) {
-  if (std::min(copy.width, copy.height) <= zxing_layer_side) return 0;
-  const GreyImage layer = shrunk(copy, zxing_layer_factor);
-  const FinderSearch search =
-      search_finders(threshold == Threshold::fixed ? thresholded(layer) : layer);
-  return search.overflowed ? most_candidates + 1 : search.candidates.size();
+  std::size_t seen = 0;
+  GreyImage layer;
+  for (const GreyImage* above = &copy; std::min(above->width, above->height) > zxing_layer_side;
+       above = &layer) {
+    layer = shrunk(*above, zxing_layer_factor);
+    const FinderSearch search =
+        search_finders(threshold == Threshold::fixed ? thresholded(layer) : layer);
+    seen += search.candidates.size();
+    if (search.overflowed || seen > most_candidates) return most_candidates + 1;
+  }
+  return seen;
 }
 
 SearchedCopy searched_copy(GreyImage image, const Placing& placing) {

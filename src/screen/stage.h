@@ -27,9 +27,11 @@ inline constexpr long long further_pixels = 4 << 20;
 using Cost = long long;
 
 // What one ZXing-cpp reading of a raster of `pixels` costs at most when a
-// finder search there sees `candidates`, and `layer_candidates` in the copy
-// shrunk by zxing_layer_factor that ZXing-cpp reads too when both sides are
-// longer than zxing_layer_side.
+// finder search there sees `candidates`, and `layer_candidates` in all the
+// layers that ZXing-cpp reads too: it shrinks the raster by
+// zxing_layer_factor, and each layer again, while both sides are longer
+// than zxing_layer_side. The layers' triples are costed as if one search saw
+// all their candidates, which bounds their sum.
 Cost zxing_cost(long long pixels, std::size_t candidates, std::size_t layer_candidates = 0);
 inline constexpr int zxing_layer_factor = 3;
 inline constexpr int zxing_layer_side = 500;
@@ -73,9 +75,9 @@ struct SearchedCopy {
 // How ZXing-cpp tells dark from light in a copy (read_zxing()).
 enum class Threshold { local_average, fixed };
 
-// The candidates in the layer that ZXing-cpp shrinks a large copy to and
-// reads as well, up to most_candidates + 1; with a fixed threshold, as that
-// threshold makes the layer.
+// The candidates in all the layers that ZXing-cpp shrinks a large copy to
+// and reads as well, together, up to most_candidates + 1; with a fixed
+// threshold, as that threshold makes each layer.
 std::size_t layer_candidates(const GreyImage& copy, Threshold threshold = Threshold::local_average);
 
 // The copy, searched, and its layer counted.
@@ -95,7 +97,7 @@ struct ReadingState {
 
   // By the finder search: the working raster sharpened by gate_sharpening,
   // and the patterns seen in it, in its pixels; and the candidates seen in
-  // ZXing-cpp's shrunk layer of the working raster, when it makes one.
+  // ZXing-cpp's shrunk layers of the working raster, when it makes any.
   bool searched = false;
   GreyImage gate_copy;
   FinderSearch finders;

@@ -22,6 +22,13 @@ struct Flood {
   // Above 0: dark modules in grey 150 and light ones in 150 + faint, too
   // faint for the finder search until a strong sharpening brings them out.
   int faint = 0;
+  // Hidden in two layers of noise: the patterns, `module` pixels a module,
+  // are drawn in greys 96 and 160 on the picture shrunk by 9; each pixel of
+  // the picture shrunk by 3, and each pixel of the picture itself, carries
+  // noise of ±60 and ±34 that sums to zero over its 3 × 3 block. The picture
+  // and its copy shrunk by 3 look like noise, and a copy shrunk by 3 twice
+  // shows the flood clean.
+  bool layered = false;
 };
 
 // Patterns in rows and columns over the whole picture, black on white
@@ -60,6 +67,7 @@ inline const std::vector<FloodCase> flood_cases{
     {"png-512-turned", {512, 512, 3, 2, true}},
     {"png-800-dotted", {800, 800, 6, 2, false, true}},
     {"png-768-faint-other-code", {768, 768, 3, 2, false, false, 4}, false, false, true},
+    {"png-2048-layered", {2048, 2048, 1, 1, false, false, 0, true}},
 };
 
 // The case's picture, encoded.

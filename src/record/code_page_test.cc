@@ -7,6 +7,7 @@
 #include "record/page.h"
 #include "testing/code_pages.h"
 #include "testing/fakes.h"
+#include "testing/shown_page.h"
 
 namespace tieba {
 namespace {
@@ -60,7 +61,7 @@ TEST_F(CodePageTest, AnIndexThatCannotBeReadIsNamedAndTheOtherDaysStillShow) {
     c.make(broken);
     CodePage(own.path()).write(kToday);
     const std::string html = testing::read_file(own.path() / "img_ewm" / page_name);
-    EXPECT_NE(html.find("<p class=\"text\">" + kCode + "</p>"), std::string::npos) << html;
+    EXPECT_EQ(testing::card_texts(html), std::vector<std::string>{kCode}) << html;
     EXPECT_NE(html.find("<p class=\"warn\">"), std::string::npos) << html;
     EXPECT_NE(html.find(broken.generic_string()), std::string::npos) << html;
   }
@@ -71,7 +72,7 @@ TEST_F(CodePageTest, ThePageIsReplacedWholeOrNotAtAll) {
   std::ofstream(root() / page_name) << "old";
   CodePage writer(dir.path());
   writer.write(kToday);
-  EXPECT_NE(page().find(kCode), std::string::npos);
+  EXPECT_EQ(testing::card_texts(page()), std::vector<std::string>{kCode});
 
   fs::remove(root() / page_name);
   fs::create_directories(root() / page_name / "in the way");

@@ -1,7 +1,10 @@
 #include "record/html.h"
 
+#include <algorithm>
+
 #include "platform/browser.h"
 #include "platform/utf8.h"
+#include "record/shown_text.h"
 
 namespace tieba {
 
@@ -81,7 +84,9 @@ void append_escaped(std::string& out, std::string_view text) {
 
 bool is_link_address(const std::string& text) {
   const std::size_t scheme = text.find("://") + 3;
-  return is_web_address(text) && text.size() > scheme && !has_control_character(text);
+  if (!is_web_address(text) || text.size() <= scheme || has_control_character(text)) return false;
+  const std::optional<std::vector<char32_t>> characters = decode_utf8(text);
+  return !characters || std::none_of(characters->begin(), characters->end(), is_invisible);
 }
 
 std::string address_segment(std::string_view name) {

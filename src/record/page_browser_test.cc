@@ -6,14 +6,21 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <regex>
 
 #include "record/page.h"
+#include "record/qr_svg.h"
 #include "screen/decode.h"
 #include "screen/scan.h"
 #include "testing/code_pages.h"
 #include "testing/fakes.h"
+#include "testing/fixture_server.h"
 #include "testing/headless_browser.h"
+#include "testing/page_probe.h"
+#include "testing/pictures.h"
+#include "testing/shown_page.h"
 
 namespace tieba {
 namespace {
@@ -22,7 +29,18 @@ namespace fs = std::filesystem;
 
 constexpr Date kToday{2026, 12, 18};
 
-class PageInBrowser : public ::testing::Test {
+class Browser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::optional<fs::path> chromium = testing::find_chromium();
+    ASSERT_TRUE(chromium) << "no chromium on PATH (build.sh installs Debian's)";
+    browser_.emplace(*chromium);
+  }
+
+  std::optional<testing::HeadlessBrowser> browser_;
+};
+
+class PageInBrowser : public Browser {
  protected:
   // One page for the suite, copied alone into a folder of its own, so that
   // only the codes it draws itself can be read from it.
@@ -38,15 +56,8 @@ class PageInBrowser : public ::testing::Test {
     work_.reset();
   }
 
-  void SetUp() override {
-    const std::optional<fs::path> chromium = testing::find_chromium();
-    ASSERT_TRUE(chromium) << "no chromium on PATH (build.sh installs Debian's)";
-    browser_.emplace(*chromium);
-  }
-
   static fs::path page() { return page_->path() / page_name; }
 
-  std::optional<testing::HeadlessBrowser> browser_;
   static inline std::unique_ptr<testing::TempDir> work_, page_;
 };
 
@@ -62,37 +73,188 @@ TEST_F(PageInBrowser, AScreenshotReadBackGivesEveryValidCodeOnce) {
   EXPECT_EQ(read, valid);
 }
 
-// Chromium writes the text of an element with &, < and > escaped, quotes
-// as they are.
-std::string as_serialized(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
-  }
-  return out;
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; ++at) ++n;
+  return n;
 }
 
 TEST_F(PageInBrowser, TheDocumentHoldsNoScriptAndShowsMarkupAsText) {
   const std::string dom = browser_->dump_dom(page());
   EXPECT_EQ(dom.find("<script"), std::string::npos) << dom;
-  EXPECT_EQ(dom.find("<img"), std::string::npos) << dom;
   EXPECT_EQ(dom.find("javascript:"), std::string::npos) << dom;
-  for (const std::string& text : testing::sample_valid_codes()) {
-    EXPECT_NE(dom.find("<p class=\"text\">" + as_serialized(text) + "</p>"), std::string::npos)
-        << text;
-  }
-  EXPECT_NE(dom.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "),
+  EXPECT_EQ(testing::card_texts(dom), testing::sample_valid_codes());
+  EXPECT_NE(dom.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                     "img-src 'self'; "),
             std::string::npos)
       << dom;
   // Every thread link, and only those, leaves without a referrer or an opener.
-  auto count = [&](const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = 0; (at = dom.find(part, at)) != std::string::npos; ++at) ++n;
-    return n;
+  EXPECT_EQ(count(dom, "<a href=\"https://tieba.baidu.com/p/"), 9u);
+  EXPECT_EQ(count(dom, " rel=\"noreferrer noopener\""), 9u);
+  EXPECT_EQ(count(dom, "<a href=\""), 9u + 8u) << "thread links and the copies that exist";
+  // The only pictures are the archive's copies, by their relative address.
+  const std::regex copy(
+      "<img src=\"(\\d{4}-\\d\\d-\\d\\d/[a-z0-9]{16}_\\d{4}-\\d\\d-\\d\\d\\.jpg)\"");
+  EXPECT_EQ(count(dom, "<img "), 8u);
+  for (auto it = std::sregex_iterator(dom.begin(), dom.end(), copy); it != std::sregex_iterator();
+       ++it) {
+    EXPECT_TRUE(fs::is_regular_file(work_->path() / "img_ewm" / (*it)[1].str())) << (*it)[1];
+  }
+  EXPECT_EQ(std::distance(std::sregex_iterator(dom.begin(), dom.end(), copy), {}), 8);
+}
+
+// A break is where a person expects one: after '/' or '_', or at a space.
+bool breaks_between_parts(const testing::ProbedText& text) {
+  for (std::size_t i = 0; i + 1 < text.lines.size(); ++i) {
+    const std::string& line = text.lines[i];
+    const char last = line.empty() ? ' ' : line.back();
+    if (last != '/' && last != '_' && last != ' ' && text.lines[i + 1].front() != ' ') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// From the narrowest phone in use up to a desktop monitor.
+TEST_F(PageInBrowser, EveryWidthFitsAndBreaksTextsBetweenTheirParts) {
+  for (const int width : {320, 360, 414, 768, 1280}) {
+    SCOPED_TRACE(width);
+    const testing::PageProbe probe = testing::probe_page(*browser_, page(), width, 9000);
+    EXPECT_EQ(probe.viewport_width, width);
+    EXPECT_LE(probe.scroll_width, width) << "the page scrolls sideways";
+    EXPECT_EQ(probe.outside, std::vector<std::string>{}) << "beyond the sides";
+    ASSERT_EQ(probe.texts.size(), 7u + 9u) << "the code texts and the thread links";
+    std::size_t broken = 0;
+    for (const testing::ProbedText& text : probe.texts) {
+      EXPECT_TRUE(breaks_between_parts(text)) << ::testing::PrintToString(text.lines);
+      broken += text.lines.size() > 1;
+    }
+    if (width <= 414) {
+      EXPECT_GT(broken, 0u) << "the narrow page breaks long texts";
+    }
+  }
+}
+
+// The drawing, the code text, the days left and the facts of the cards in
+// one row of the page start at one height each, however long their texts.
+TEST_F(PageInBrowser, TheCardsOfARowLineUpTheirParts) {
+  for (const int width : {768, 1280}) {
+    SCOPED_TRACE(width);
+    const testing::PageProbe probe = testing::probe_page(*browser_, page(), width, 6000);
+    std::map<int, std::vector<testing::ProbedCard>> rows;
+    for (const testing::ProbedCard& card : probe.cards) rows[card.top].push_back(card);
+    ASSERT_EQ(probe.cards.size(), 7u);
+    ASSERT_LT(rows.size(), probe.cards.size()) << "cards side by side";
+    for (const auto& [top, cards] : rows) {
+      for (const testing::ProbedCard& card : cards) {
+        EXPECT_EQ(card.parts, cards.front().parts) << "row at " << top;
+      }
+    }
+  }
+}
+
+// Thumbnails of real archive copies, and a page that asks for more than
+// the archive: only the archive's own pictures load.
+class PageWithPictures : public Browser {
+ protected:
+  void SetUp() override {
+    Browser::SetUp();
+    testing::write_sample_days(work_.path(), kToday);
+    std::uint8_t grey = 40;
+    for (const fs::directory_entry& day : fs::directory_iterator(work_.path() / "img_ewm")) {
+      for (const fs::directory_entry& file : fs::directory_iterator(day.path())) {
+        if (file.path().extension() != ".jpg") continue;
+        std::ofstream(file.path(), std::ios::binary)
+            << testing::encode_jpeg(testing::blank_picture(120, 90, grey += 20));
+      }
+    }
+    CodePage(work_.path()).write(kToday);
+  }
+
+  fs::path page() const { return work_.path() / "img_ewm" / page_name; }
+
+  testing::TempDir work_;
+};
+
+TEST_F(PageWithPictures, ThumbnailsLoadFromTheArchiveAndNothingElseDoes) {
+  testing::FixtureServer server({
+      {.target = "/remote.jpg", .body = "", .headers = {{"Content-Type", "image/jpeg"}}},
+  });
+  const std::string http = "http://127.0.0.1:" + std::to_string(server.http_port());
+  const std::string https = "https://127.0.0.1:" + std::to_string(server.https_port());
+  const std::string others =
+      "<img src=\"" + http + "/remote.jpg\"><img src=\"" + https + "/remote.jpg\">" +
+      "<img src=\"data:image/gif;base64,R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=\">" +
+      "<div style=\"width:9px;height:9px;background:url(" + http + "/background.jpg)\"></div>" +
+      "<link rel=\"stylesheet\" href=\"" + http + "/style.css\">" + "<iframe src=\"" + https +
+      "/frame.html\"></iframe>";
+  const testing::PageProbe probe = testing::probe_page(*browser_, page(), 1280, 3000, others);
+  std::size_t thumbnails = 0;
+  for (const testing::ProbedImage& image : probe.images) {
+    SCOPED_TRACE(image.source.substr(0, 40));
+    const bool own = image.source.find(':') == std::string::npos;
+    thumbnails += own;
+    if (own) {
+      EXPECT_EQ(image.natural_width, 120) << "a thumbnail from file://";
+    } else {
+      EXPECT_EQ(image.natural_width, 0) << "loaded from elsewhere";
+    }
+  }
+  EXPECT_EQ(thumbnails, 8u);
+  EXPECT_EQ(probe.images.size(), 8u + 3u);
+  EXPECT_EQ(server.requests().size(), 0u) << server.requests().front().target;
+}
+
+// Texts made to mislead: a bidi override that turns ".exe" around, an
+// isolate with right-to-left letters, zero-width characters and a byte
+// that is not UTF-8. The page shows each as its escape, every text in an
+// isolate of its own, and draws the text as it is.
+TEST_F(Browser, InvisibleCharactersShowAsEscapesAndTheDrawingsHoldTheText) {
+  struct Case {
+    std::string text;
+    std::string shown;
   };
-  EXPECT_EQ(count("<a href=\"https://tieba.baidu.com/p/"), 9u);
-  EXPECT_EQ(count(" rel=\"noreferrer noopener\""), 9u);
-  EXPECT_EQ(count("<a href=\""), 9u + 8u) << "thread links and the copies that exist";
+  const std::string group = "https://weixin.qq.com/g/AwYA";
+  const std::vector<Case> cases{
+      {group + "e\u202Egpj.exe", group + "e\\u202Egpj.exe"},
+      {"\u2067مجموعة\u2069 " + group + "Rtl\u200B", "\\u2067مجموعة\\u2069 " + group + "Rtl\\u200B"},
+      {group + "Zw\u200D\uFEFFj", group + "Zw\\u200D\\uFEFFj"},
+      {"进群\xFF " + group + "Bad", "进群\\xFF " + group + "Bad"},
+  };
+  PageModel model{.today = kToday, .cards = {}, .expired = 0, .undated = 0, .problems = {}};
+  std::map<std::string, std::string> drawings;
+  for (const Case& c : cases) {
+    CodeCard& card = model.cards.emplace_back();
+    card.text = c.text;
+    card.first_post = card.expiry = format_date(kToday);
+    card.sightings = 1;
+    card.days = {format_date(kToday)};
+    drawings[c.text] = qr_svg(*qr_modules(c.text), code_pixels);
+  }
+  testing::TempDir dir;
+  const fs::path page = dir.path() / page_name;
+  std::ofstream(page, std::ios::binary) << page_html(
+      model, [&](const std::string& text) -> const std::string& { return drawings.at(text); });
+  const std::string dom = browser_->dump_dom(page);
+  std::vector<std::string> shown;
+  for (const Case& c : cases) shown.push_back(c.shown);
+  EXPECT_EQ(testing::card_texts(dom), shown);
+  EXPECT_EQ(testing::element_texts(dom, "<p class=\"text\"><bdi>").size(), cases.size())
+      << "each text isolated";
+  for (const char* invisible : {"\u202E", "\u2067", "\u2069", "\u200B", "\u200D", "\uFEFF"}) {
+    EXPECT_EQ(dom.find(invisible), std::string::npos) << ::testing::PrintToString(invisible);
+  }
+  // The drawings read back as the texts themselves; ZBar turns the byte
+  // that is not UTF-8 into a character of its guess.
+  std::vector<std::string> read = scan_symbols(decode_grey(browser_->screenshot(page, 1280, 1000)));
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i + 1 < cases.size(); ++i) texts.push_back(cases[i].text);
+  std::erase(read, std::string());
+  std::erase_if(read,
+                [](const std::string& text) { return text.find("Bad") != std::string::npos; });
+  std::sort(read.begin(), read.end());
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(read, texts);
 }
 
 }  // namespace

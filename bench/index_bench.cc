@@ -33,14 +33,15 @@ std::string code_of(long long n) {
   return code;
 }
 
-Detection detection(long long n) {
+IndexRow detection(long long n) {
   const std::string id = std::to_string(n);
-  return {.found = {run_date, 9, 30, 0},
+  return {.found = format_date_time({run_date, 9, 30, 0}),
           .file = "abcdefghijklmnop_2026-12-17.jpg",
           .invitation = "https://weixin.qq.com/g/" + code_of(n),
           .thread = "https://tieba.baidu.com/p/91234" + id,
           .post_date = "2026-12-17",
-          .picture = "http://tiebapic.baidu.com/forum/w%3D580/sign=8c1f3a" + id + ".jpg"};
+          .picture = "http://tiebapic.baidu.com/forum/w%3D580/sign=8c1f3a" + id + ".jpg",
+          .title = "互粉交友群 " + id};
 }
 
 // An index of `rows` rows in the archive folder of `day`, whose texts are
@@ -49,10 +50,11 @@ Detection detection(long long n) {
 void fill(const std::filesystem::path& work, const std::string& day, long long first, int rows) {
   std::filesystem::create_directories(archive_folder(work, day));
   std::ofstream out(archive_folder(work, day) / index_name, std::ios::binary);
-  out << csv_text({CsvRecord(index_columns.begin(), index_columns.end())});
+  out << csv_text({index_header()});
   for (int i = 0; i < rows; ++i) {
-    const Detection row = detection(first + i);
-    out << csv_line(index_row(row, "", latest_expiry(row.post_date)));
+    const IndexRow line = detection(first + i);
+    out << csv_line(
+        index_record(written_row(line, "", latest_expiry(line.post_date)), written_places()));
   }
 }
 

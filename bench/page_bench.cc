@@ -55,14 +55,14 @@ void add_walk(const std::filesystem::path& work, int n) {
   for (int row = 0; row < 20; ++row) {
     const std::string text = row < 10 ? code(row) : code(-1 - (n * 5 + row % 5));
     const std::string file = std::to_string(n) + "-" + std::to_string(row) + "_" + day + ".jpg";
-    const Detection detection{
-        .found = {kToday, 12, 0, 0},
-        .file = file,
-        .invitation = text,
-        .thread = "https://tieba.baidu.com/p/8" + std::to_string(n * 20 + row),
-        .post_date = day,
-        .picture = "http://tiebapic.baidu.com/forum/pic/item/x.jpg"};
-    index << csv_line(index_row(detection, "", latest_expiry(day)));
+    const IndexRow line{.found = format_date_time({kToday, 12, 0, 0}),
+                        .file = file,
+                        .invitation = text,
+                        .thread = "https://tieba.baidu.com/p/8" + std::to_string(n * 20 + row),
+                        .post_date = day,
+                        .picture = "http://tiebapic.baidu.com/forum/pic/item/x.jpg",
+                        .title = "互粉交友群"};
+    index << csv_line(index_record(written_row(line, "", latest_expiry(day)), written_places()));
     std::ofstream(work / "img_ewm" / day / file, std::ios::binary) << "\xFF\xD8";
   }
 }

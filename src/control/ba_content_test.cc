@@ -143,7 +143,7 @@ class WalkIndexTest : public ::testing::Test {
  protected:
   static constexpr char kMark[] = "\xEF\xBB\xBF";
   static constexpr char kHeader[] =
-      "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现\r\n";
+      "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现,帖子标题\r\n";
 
   std::filesystem::path folder(const std::string& day) const {
     return fake.dir.path() / "img_ewm" / day;
@@ -199,7 +199,8 @@ TEST_F(WalkIndexTest, RowsFollowTheDetectionLinesWithEveryColumn) {
                  const std::string& posted, const std::string& expiry, const std::string& sig,
                  const std::string& earlier) {
     return "2027-01-05 09:30:0" + std::to_string(second) + "," + file + "," + invitation + "," +
-           thread(t) + "," + posted + "," + expiry + "," + picture(sig) + "," + earlier + "\r\n";
+           thread(t) + "," + posted + "," + expiry + "," + picture(sig) + "," + earlier + ",互粉 " +
+           std::to_string(t) + "\r\n";
   };
   EXPECT_EQ(testing::read_file(index()),
             kMark + std::string(kHeader) +
@@ -239,12 +240,12 @@ TEST_F(WalkIndexTest, ACodeFoundOnAnEarlierDayOrAnEarlierWalkIsNamedWithItsDate)
   const std::string tail = ",https://tieba.baidu.com/p/1,2027-01-04,2027-01-11,";
   EXPECT_EQ(testing::read_file(index()),
             kMark + std::string(kHeader) + "2027-01-05 09:30:00,abcdefghijklmnop_2027-01-04.jpg," +
-                a + tail_a + picture("a") + ",2027-01-02\r\n" +
+                a + tail_a + picture("a") + ",2027-01-02,互粉 1\r\n" +
                 "2027-01-05 09:30:01,qrstuvwxyz012345_2027-01-04.jpg," + b + tail + picture("b") +
-                ",\r\n" + "2027-01-05 09:30:02,6789abcdefghijkl_2027-01-04.jpg," + a + tail_a +
-                picture("a") + ",2027-01-02\r\n" +
+                ",,互粉 1\r\n" + "2027-01-05 09:30:02,6789abcdefghijkl_2027-01-04.jpg," + a +
+                tail_a + picture("a") + ",2027-01-02,互粉 1\r\n" +
                 "2027-01-05 09:30:03,mnopqrstuvwxyz01_2027-01-04.jpg," + b + tail + picture("b") +
-                ",2027-01-05\r\n");
+                ",2027-01-05,互粉 1\r\n");
   EXPECT_EQ(testing::read_file(folder("2027-01-02") / "index.csv"), earlier);
   EXPECT_EQ(testing::folder_entries(folder("2027-01-03")),
             std::vector<std::string>{"y_2027-1-3.jpg"});
@@ -265,9 +266,9 @@ TEST_F(WalkIndexTest, ARunPassingMidnightKeepsAddingToTheIndexOfItsStartDate) {
   const std::string tail = ",https://tieba.baidu.com/p/1,2027-1-5,2027-01-12,";
   EXPECT_EQ(testing::read_file(index()), kMark + std::string(kHeader) +
                                              "2027-01-05 09:30:00,abcdefghijklmnop_2027-1-5.jpg," +
-                                             a + tail + picture("a") + ",\r\n" +
+                                             a + tail + picture("a") + ",,互粉 1\r\n" +
                                              "2027-01-06 00:00:05,qrstuvwxyz012345_2027-1-5.jpg," +
-                                             a + tail + picture("b") + ",2027-01-05\r\n");
+                                             a + tail + picture("b") + ",2027-01-05,互粉 1\r\n");
   EXPECT_FALSE(std::filesystem::exists(folder("2027-01-06")));
 }
 

@@ -77,12 +77,13 @@ PictureReport tieba_cai::picture_step(const PictureLink& link) {
   page_due_ = true;
   for (const std::string& invitation : outcome.invitations) {
     print_detection(outcome);
-    record_.add_row({.found = platform_.clock.now(),
+    record_.add_row({.found = format_date_time(platform_.clock.now()),
                      .file = outcome.name,
                      .invitation = invitation,
                      .thread = link.thread,
                      .post_date = link.post_date,
-                     .picture = link.url});
+                     .picture = link.url,
+                     .title = link.title});
   }
   return {.read = true, .codes = static_cast<int>(outcome.invitations.size())};
 }

@@ -31,6 +31,22 @@ long next_code_point(std::string_view text, size_t& i) {
   return cp;
 }
 
+// The text with each byte that is not part of valid UTF-8 handed to
+// `invalid` to write in its place.
+template <typename Invalid>
+std::string with_invalid_bytes(std::string_view text, const Invalid& invalid) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    if (next_code_point(text, i) >= 0) {
+      out.append(text.substr(start, i - start));
+    } else {
+      invalid(out, static_cast<unsigned char>(text[i++]));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::vector<char32_t>> decode_utf8(std::string_view text) {
@@ -56,20 +72,16 @@ bool is_valid_utf8(std::string_view text) {
 }
 
 std::string percent_encode_non_utf8(std::string_view text) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    const size_t start = i;
-    if (next_code_point(text, i) >= 0) {
-      out.append(text.substr(start, i - start));
-      continue;
-    }
-    const unsigned char byte = static_cast<unsigned char>(text[i++]);
+  return with_invalid_bytes(text, [](std::string& out, unsigned char byte) {
+    static constexpr char hex[] = "0123456789ABCDEF";
     out += '%';
     out += hex[byte >> 4];
     out += hex[byte & 0xF];
-  }
-  return out;
+  });
+}
+
+std::string replace_invalid_utf8(std::string_view text) {
+  return with_invalid_bytes(text, [](std::string& out, unsigned char) { out += "\xEF\xBF\xBD"; });
 }
 
 bool has_control_character(std::string_view text) {

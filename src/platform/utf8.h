@@ -18,6 +18,10 @@ bool is_valid_utf8(std::string_view text);
 // (RFC 3986), so that an address stays one and the text becomes UTF-8.
 std::string percent_encode_non_utf8(std::string_view text);
 
+// The text with every byte that is not part of valid UTF-8 written as
+// U+FFFD, for a text that is read rather than followed.
+std::string replace_invalid_utf8(std::string_view text);
+
 // True when the text holds a terminal control character: C0 (U+0000 to
 // U+001F), DEL, or C1 (U+0080 to U+009F). A byte that is not part of valid
 // UTF-8 counts as the character of its value, so a lone 0x9B is one too.

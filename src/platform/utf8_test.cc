@@ -32,5 +32,29 @@ TEST(ControlCharacters, C0DelAndC1CountWhetherEncodedOrLone) {
   }
 }
 
+TEST(InvalidUtf8, EachBadBytePercentEncodedOrReplacedAndValidTextKept) {
+  const struct {
+    std::string text;
+    std::string encoded;
+    std::string replaced;
+  } cases[] = {
+      {"/p/中文", "/p/中文", "/p/中文"},
+      {"", "", ""},
+      {"a\xFF"
+       "b",
+       "a%FFb", "a\uFFFDb"},
+      {"\xE4\xB8", "%E4%B8", "\uFFFD\uFFFD"},               // a sequence cut short
+      {"\xC0\xAF", "%C0%AF", "\uFFFD\uFFFD"},               // overlong '/'
+      {"\xED\xA0\x80", "%ED%A0%80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate
+      {"\xE4\xB8\xAD\xE4", "中%E4", "中\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(percent_encode_non_utf8(c.text), c.encoded);
+    EXPECT_EQ(replace_invalid_utf8(c.text), c.replaced);
+    EXPECT_TRUE(is_valid_utf8(replace_invalid_utf8(c.text)));
+  }
+}
+
 }  // namespace
 }  // namespace tieba

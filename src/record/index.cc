@@ -81,16 +81,13 @@ struct CodeIndex::Followed {
   }
 };
 
-CsvRecord index_row(const Detection& detection, const std::string& earlier,
-                    const std::string& expiry) {
-  return {format_date_time(detection.found),
-          detection.file,
-          detection.invitation,
-          percent_encode_non_utf8(detection.thread),
-          detection.post_date,
-          expiry,
-          percent_encode_non_utf8(detection.picture),
-          earlier};
+IndexRow written_row(IndexRow line, const std::string& earlier, const std::string& expiry) {
+  line.thread = percent_encode_non_utf8(line.thread);
+  line.picture = percent_encode_non_utf8(line.picture);
+  line.title = replace_invalid_utf8(line.title);
+  line.earlier = earlier;
+  line.expiry = expiry;
+  return line;
 }
 
 CodeIndex::CodeIndex(fs::path work_dir, std::string run_date, Warn warn)
@@ -112,7 +109,7 @@ CodeIndex::Followed& CodeIndex::followed(int number) {
   return *slot;
 }
 
-void CodeIndex::add(const Detection& detection) {
+void CodeIndex::add(const IndexRow& line) {
   if (!earlier_read_) read_earlier_days();
   std::error_code error;
   fs::create_directories(folder(), error);
@@ -121,7 +118,7 @@ void CodeIndex::add(const Detection& detection) {
     return warn_once("无法创建文件夹 " + shown(folder()) + "（" + why + "）" + index_incomplete);
   }
   follow_others();
-  for (std::string why_not; !add_to(target_, detection, why_not); why_not.clear()) {
+  for (std::string why_not; !add_to(target_, line, why_not); why_not.clear()) {
     if (target_ == max_files) {
       return warn_once("文件 " + shown(file(target_)) + " 不能续写（" + why_not + "）" +
                        index_incomplete);
@@ -172,7 +169,7 @@ void CodeIndex::follow_others() {
 }
 
 // False, with the reason, when the file is not the run's to add to.
-bool CodeIndex::add_to(int number, const Detection& detection, std::string& why_not) {
+bool CodeIndex::add_to(int number, const IndexRow& line, std::string& why_not) {
   const fs::path path = file(number);
   std::error_code error;
   const bool existed = fs::exists(path, error);
@@ -198,18 +195,13 @@ bool CodeIndex::add_to(int number, const Detection& detection, std::string& why_
   std::string bytes;
   if (size == 0) {
     known = Followed(path);
-    bytes = std::string(byte_order_mark) +
-            csv_line(CsvRecord(index_columns.begin(), index_columns.end()));
+    bytes = std::string(byte_order_mark) + csv_line(index_header());
   } else if (why_not = known.why_not_own(); !why_not.empty()) {
     known.parser.pending_row(each);  // no row of ours will end it
     return false;
   }
-  const CsvRecord ours = row_for(detection);
-  const std::array<std::size_t, 8> at =
-      size == 0 ? std::array<std::size_t, 8>{0, 1, 2, 3, 4, 5, 6, 7} : *known.parser.columns();
-  CsvRecord row(*std::max_element(at.begin(), at.end()) + 1);
-  for (std::size_t i = 0; i < ours.size(); ++i) row[at[i]] = ours[i];
-  bytes += csv_line(row);
+  bytes +=
+      csv_line(index_record(row_for(line), size == 0 ? written_places() : *known.parser.columns()));
   if ((error = locked.append(bytes))) {
     warn_once("无法写入文件 " + shown(path) + "（" + error.message() + "）" + index_incomplete);
     return true;
@@ -218,15 +210,15 @@ bool CodeIndex::add_to(int number, const Detection& detection, std::string& why_
   return true;
 }
 
-CsvRecord CodeIndex::row_for(const Detection& detection) const {
-  const std::optional<CodeSighting> known = history_.find(detection.invitation);
-  std::optional<Date> earliest = post_day(detection.post_date);
+IndexRow CodeIndex::row_for(const IndexRow& line) const {
+  const std::optional<CodeSighting> known = history_.find(line.invitation);
+  std::optional<Date> earliest = post_day(line.post_date);
   if (known && known->earliest_post &&
       (!earliest || earlier_date(*known->earliest_post, *earliest))) {
     earliest = known->earliest_post;
   }
-  return index_row(detection, known ? format_date(known->first_day) : "",
-                   earliest ? format_date(latest_expiry(*earliest)) : "");
+  return written_row(line, known ? format_date(known->first_day) : "",
+                     earliest ? format_date(latest_expiry(*earliest)) : "");
 }
 
 }  // namespace tieba

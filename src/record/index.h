@@ -22,21 +22,11 @@
 
 namespace tieba {
 
-// One detection line.
-struct Detection {
-  DateTime found;          // local time of the line
-  std::string file;        // the archive file's name, as the line shows it
-  std::string invitation;  // the whole text of the symbol
-  std::string thread;      // the thread address
-  std::string post_date;   // as the thread page writes it
-  std::string picture;     // the picture link
-};
-
-// The row of `detection` in index_columns' order, with 此前发现 `earlier`
-// and 最晚失效 `expiry`. Bytes that are not UTF-8 in the two addresses are
-// percent-encoded, so that the file stays UTF-8.
-CsvRecord index_row(const Detection& detection, const std::string& earlier,
-                    const std::string& expiry);
+// The row written for one detection line: the columns of `line` as the
+// line gives them, with 此前发现 `earlier` and 最晚失效 `expiry`. Bytes that
+// are not UTF-8 in the two addresses are percent-encoded, and in the title
+// replaced, so that the file stays UTF-8.
+IndexRow written_row(IndexRow line, const std::string& earlier, const std::string& expiry);
 
 // The index of one run date, for the whole run. The earlier days' indexes
 // are read once, at the first row; the day's own files are followed as
@@ -54,11 +44,11 @@ class CodeIndex {
   ~CodeIndex();
   CodeIndex(CodeIndex&&) noexcept;
 
-  // Adds the row of `detection`: 此前发现 is the first day its text was
-  // found, 最晚失效 the earliest post date known for it (this one's
-  // included) plus invitation_days. Never throws for a file that cannot be
-  // read or written.
-  void add(const Detection& detection);
+  // Adds the row of one detection line, given with every column but 此前发现
+  // and 最晚失效: 此前发现 is the first day its text was found, 最晚失效 the
+  // earliest post date known for it (this one's included) plus
+  // invitation_days. Never throws for a file that cannot be read or written.
+  void add(const IndexRow& line);
 
  private:
   struct Followed;
@@ -67,8 +57,8 @@ class CodeIndex {
   std::filesystem::path file(int number) const;
   void read_earlier_days();
   void follow_others();
-  bool add_to(int number, const Detection& detection, std::string& why_not);
-  CsvRecord row_for(const Detection& detection) const;
+  bool add_to(int number, const IndexRow& line, std::string& why_not);
+  IndexRow row_for(const IndexRow& line) const;
   void warn_once(const std::string& sentence);
   Followed& followed(int number);
 

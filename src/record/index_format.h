@@ -4,11 +4,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/clock.h"
+#include "record/csv.h"
 
 namespace tieba {
 
@@ -17,9 +19,63 @@ inline constexpr char index_name[] = "index.csv";
 // after the post that shows it.
 inline constexpr int invitation_days = 7;
 
-// The header row, in the order written.
-inline constexpr std::array<std::string_view, 8> index_columns = {
-    "发现时间", "文件", "邀请链接", "帖子", "发帖日期", "最晚失效", "图片链接", "此前发现"};
+// One row of an index, a field for each column. A column a file lacks
+// reads as empty. (Each field is initialized so that a row may name only
+// some of them.)
+struct IndexRow {
+  std::string found{};       // 发现时间, "%Y-%m-%d %H:%M:%S"
+  std::string file{};        // 文件: the archive copy's name in the day folder
+  std::string invitation{};  // 邀请链接: the whole text of the code
+  std::string thread{};      // 帖子: the thread address
+  std::string post_date{};   // 发帖日期, as the thread page wrote it
+  std::string expiry{};      // 最晚失效
+  std::string picture{};     // 图片链接
+  std::string earlier{};     // 此前发现: the first day the text was found before
+  std::string title{};       // 帖子标题: the thread's title on the list page
+};
+
+struct IndexColumn {
+  std::string_view name;
+  std::string IndexRow::*field;
+};
+
+// The columns, in the order written: the header names them, and every
+// reading and writing of a row goes through this table.
+inline constexpr std::array<IndexColumn, 9> index_columns = {{
+    {"发现时间", &IndexRow::found},
+    {"文件", &IndexRow::file},
+    {"邀请链接", &IndexRow::invitation},
+    {"帖子", &IndexRow::thread},
+    {"发帖日期", &IndexRow::post_date},
+    {"最晚失效", &IndexRow::expiry},
+    {"图片链接", &IndexRow::picture},
+    {"此前发现", &IndexRow::earlier},
+    {"帖子标题", &IndexRow::title},
+}};
+
+// A file whose header names the first this many columns is one the program
+// may add to; the columns after them came later, and a file without them
+// (written before they did) gets its rows without them.
+inline constexpr std::size_t required_columns = 8;
+
+// Where each of index_columns stands in a file's header; nullopt for a
+// column the header does not name.
+using ColumnPlaces = std::array<std::optional<std::size_t>, index_columns.size()>;
+
+// The places of the columns in `header` (a column named twice: the first).
+ColumnPlaces column_places(const CsvRecord& header);
+// Whether `places` has every one of the required columns.
+bool has_required_columns(const ColumnPlaces& places);
+// The header as the program writes it, and the places it gives.
+CsvRecord index_header();
+ColumnPlaces written_places();
+
+// The fields of `row` at `places`, in a record as long as the furthest place
+// needs; a column without a place is left out, and a place no column has
+// stays empty.
+CsvRecord index_record(const IndexRow& row, const ColumnPlaces& places);
+// The row of `record` read at `places`; the fields are moved out of it.
+IndexRow index_row_of(CsvRecord& record, const ColumnPlaces& places);
 
 // The name of the n-th index file of a day folder: index.csv for 1,
 // index-<n>.csv after it.

@@ -113,28 +113,6 @@ class Utf8Check {
   bool valid_ = true;
 };
 
-// Where each column stands in the first record.
-using Places = std::array<std::optional<std::size_t>, index_columns.size()>;
-
-Places places(const CsvRecord& header) {
-  Places found;
-  for (std::size_t i = 0; i < index_columns.size(); ++i) {
-    const auto it = std::find(header.begin(), header.end(), index_columns[i]);
-    if (it != header.end()) found[i] = static_cast<std::size_t>(it - header.begin());
-  }
-  return found;
-}
-
-IndexRow row_of(CsvRecord& record, const Places& at) {
-  IndexRow row;
-  std::string* const fields[] = {&row.found,     &row.file,   &row.invitation, &row.thread,
-                                 &row.post_date, &row.expiry, &row.picture,    &row.earlier};
-  for (std::size_t i = 0; i < index_columns.size(); ++i) {
-    if (at[i] && *at[i] < record.size()) *fields[i] = std::move(record[*at[i]]);
-  }
-  return row;
-}
-
 }  // namespace
 
 struct IndexParser::State {
@@ -142,9 +120,9 @@ struct IndexParser::State {
   TextDecoder decoder;
   Utf8Check utf8;
   CsvReader csv;
-  std::optional<Places> places;  // set once the header is read
-  std::optional<std::array<std::size_t, 8>> columns;
-  std::string start;  // the bytes before the encoding is told
+  std::optional<ColumnPlaces> places;   // set once the header is read
+  std::optional<ColumnPlaces> columns;  // places, when it has the required columns
+  std::string start;                    // the bytes before the encoding is told
   bool started = false;
   bool stopped = false;
   const EachRow* each = nullptr;
@@ -153,18 +131,17 @@ struct IndexParser::State {
   void take(CsvRecord& record) {
     if (stopped) return;
     if (!places) {
-      places = tieba::places(record);
+      places = column_places(record);
       if (std::none_of(places->begin(), places->end(), [](const auto& at) { return at; })) {
         info.status = IndexStatus::not_an_index;
         info.problem = "文件 " + shown(info.path) + " 不是二维码索引（首行没有索引的列名）";
         stopped = true;
-      } else if (std::all_of(places->begin(), places->end(), [](const auto& at) { return at; })) {
-        columns.emplace();
-        for (std::size_t i = 0; i < columns->size(); ++i) (*columns)[i] = *(*places)[i];
+      } else if (has_required_columns(*places)) {
+        columns = places;
       }
       return;
     }
-    IndexRow row = row_of(record, *places);
+    IndexRow row = index_row_of(record, *places);
     ++info.rows;
     (*each)(row);
   }
@@ -208,9 +185,7 @@ void IndexParser::feed(std::string_view bytes, const EachRow& each) {
 }
 void IndexParser::finish(const EachRow& each) { state_->feed({}, true, each); }
 const IndexFileInfo& IndexParser::info() const { return state_->info; }
-const std::optional<std::array<std::size_t, 8>>& IndexParser::columns() const {
-  return state_->columns;
-}
+const std::optional<ColumnPlaces>& IndexParser::columns() const { return state_->columns; }
 bool IndexParser::valid_utf8() const { return !state_->decoder.gbk() && state_->utf8.valid(); }
 bool IndexParser::at_record_start() const {
   return state_->started ? state_->csv.at_record_start() : state_->start.empty();
@@ -219,7 +194,7 @@ bool IndexParser::at_record_start() const {
 void IndexParser::pending_row(const EachRow& each) const {
   CsvRecord last = state_->csv.pending();
   if (state_->places && !state_->stopped && !last.empty()) {
-    IndexRow row = row_of(last, *state_->places);
+    IndexRow row = index_row_of(last, *state_->places);
     each(row);
   }
 }

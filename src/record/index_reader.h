@@ -4,7 +4,6 @@
 // so that they never disagree about what an index holds.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,20 +14,9 @@
 #include <unordered_set>
 #include <vector>
 
-namespace tieba {
+#include "record/index_format.h"
 
-// One row of an index, by column name; a column the file lacks reads as
-// empty. The writer's `'` guard is taken off every field.
-struct IndexRow {
-  std::string found;       // 发现时间
-  std::string file;        // 文件
-  std::string invitation;  // 邀请链接: the whole text of the code
-  std::string thread;      // 帖子
-  std::string post_date;   // 发帖日期, as the thread page wrote it
-  std::string expiry;      // 最晚失效, as written
-  std::string picture;     // 图片链接
-  std::string earlier;     // 此前发现
-};
+namespace tieba {
 
 enum class IndexStatus {
   read,          // read as an index (it may hold no rows)
@@ -66,8 +54,8 @@ class IndexParser {
 
   // What a writer that adds rows needs to know of the bytes so far. Where
   // each of index_columns stands in the header; nullopt until a header that
-  // names every one of them was read.
-  const std::optional<std::array<std::size_t, 8>>& columns() const;
+  // names every required one of them was read.
+  const std::optional<ColumnPlaces>& columns() const;
   // True when the file is UTF-8 and every byte so far is part of valid
   // UTF-8 (a sequence cut off at the end of the bytes so far counts as valid).
   bool valid_utf8() const;

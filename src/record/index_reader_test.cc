@@ -51,10 +51,11 @@ std::vector<std::string> texts(const std::vector<IndexRow>& rows) {
 TEST(IndexReaderTest, ReadsEveryColumnOfTheProgramsOwnRow) {
   testing::TempDir dir;
   put(dir.path() / "index.csv",
-      std::string(bom) + header +
+      std::string(bom) +
+          "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现,帖子标题\r\n" +
           "2026-12-18 09:30:12,k_2026-12-17.jpg,'=https://weixin.qq.com/g/A,"
           "https://tieba.baidu.com/p/1,2026-12-17,2026-12-24,http://tiebapic.baidu.com/s.jpg,"
-          "2026-12-16\r\n");
+          "2026-12-16,\"'-互粉, \"\"群\"\"\"\r\n");
   const Read got = read(dir.path() / "index.csv");
   EXPECT_EQ(got.info.status, IndexStatus::read);
   EXPECT_EQ(got.info.encoding, "UTF-8");
@@ -70,6 +71,7 @@ TEST(IndexReaderTest, ReadsEveryColumnOfTheProgramsOwnRow) {
   EXPECT_EQ(row.expiry, "2026-12-24");
   EXPECT_EQ(row.picture, "http://tiebapic.baidu.com/s.jpg");
   EXPECT_EQ(row.earlier, "2026-12-16");
+  EXPECT_EQ(row.title, "-互粉, \"群\"");
 }
 
 TEST(IndexReaderTest, TakesTheFilesPeopleAndSpreadsheetsSaved) {

@@ -20,7 +20,12 @@ using testing::folder_entries;
 using testing::read_file;
 
 constexpr char bom[] = "\xEF\xBB\xBF";
-constexpr char header[] = "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现\r\n";
+constexpr char header[] =
+    "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现,帖子标题\r\n";
+// The header before the thread's title had a column.
+constexpr char eight_columns[] =
+    "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现\r\n";
+constexpr char title[] = "互粉 交友群";
 constexpr char invite_a[] = "https://weixin.qq.com/g/A";
 constexpr char invite_b[] = "https://weixin.qq.com/g/B";
 
@@ -55,18 +60,50 @@ TEST(LatestExpiryTest, SevenDaysAfterThePostOrNoneForADayNotInTheCalendar) {
   }
 }
 
-TEST(IndexRowTest, HoldsEveryColumnInTheHeadersOrderWithTheAddressesInUtf8) {
-  const Detection detection{
-      .found = {{2026, 12, 8}, 7, 5, 9},
+TEST(IndexRowTest, HoldsEveryColumnInTheHeadersOrderWithTheTextsInUtf8) {
+  const IndexRow line{
+      .found = "2026-12-08 07:05:09",
       .file = "abcdefghijklmnop_2026-12-1.jpg",
       .invitation = invite_a,
       .thread = "https://tieba.baidu.com/p/1\xff",
       .post_date = "2026-12-1",
-      .picture = "http://tiebapic.baidu.com/forum/pic/item/\xe4\xb8%s\xe4\xb8\xad.jpg"};
-  EXPECT_THAT(index_row(detection, "2026-12-07", "2026-12-05"),
+      .picture = "http://tiebapic.baidu.com/forum/pic/item/\xe4\xb8%s\xe4\xb8\xad.jpg",
+      .title = "互粉\xe4\xb8群"};
+  const IndexRow row = written_row(line, "2026-12-07", "2026-12-05");
+  EXPECT_THAT(index_record(row, written_places()),
               ElementsAre("2026-12-08 07:05:09", "abcdefghijklmnop_2026-12-1.jpg", invite_a,
                           "https://tieba.baidu.com/p/1%FF", "2026-12-1", "2026-12-05",
-                          "http://tiebapic.baidu.com/forum/pic/item/%E4%B8%s中.jpg", "2026-12-07"));
+                          "http://tiebapic.baidu.com/forum/pic/item/%E4%B8%s中.jpg", "2026-12-07",
+                          "互粉\uFFFD\uFFFD群"));
+  EXPECT_EQ(csv_line(index_header()), header);
+}
+
+TEST(IndexRowTest, TheTableReadsBackWhatItWroteAtAnyPlaces) {
+  IndexRow row;
+  for (const IndexColumn& column : index_columns)
+    row.*column.field = std::string(column.name) + "!";
+  // The columns in reverse, with a column of the user's own between them.
+  CsvRecord header{"备注"};
+  for (auto it = index_columns.rbegin(); it != index_columns.rend(); ++it) {
+    header.emplace_back(it->name);
+  }
+  const ColumnPlaces places = column_places(header);
+  ASSERT_TRUE(has_required_columns(places));
+  CsvRecord record = index_record(row, places);
+  EXPECT_EQ(record.size(), index_columns.size() + 1);
+  EXPECT_EQ(record[0], "");
+  EXPECT_EQ(record[1], "帖子标题!");
+  const IndexRow back = index_row_of(record, places);
+  for (const IndexColumn& column : index_columns) {
+    EXPECT_EQ(back.*column.field, std::string(column.name) + "!") << column.name;
+  }
+  // A header without the title still has the required columns; one without
+  // 此前发现 has not.
+  header.erase(header.begin() + 1);
+  EXPECT_TRUE(has_required_columns(column_places(header)));
+  EXPECT_FALSE(column_places(header)[8]);
+  header.erase(header.begin() + 1);
+  EXPECT_FALSE(has_required_columns(column_places(header)));
 }
 
 class CodeIndexTest : public ::testing::Test {
@@ -84,20 +121,26 @@ class CodeIndexTest : public ::testing::Test {
                      [this](const std::string& problem) { problems.push_back(problem); });
   }
 
-  static Detection found(const std::string& invitation, int second = 0,
-                         const std::string& post_date = "2026-12-17") {
-    return {.found = {{2026, 12, 18}, 10, 0, second},
+  static IndexRow found(const std::string& invitation, int second = 0,
+                        const std::string& post_date = "2026-12-17") {
+    return {.found = "2026-12-18 10:00:0" + std::to_string(second),
             .file = "f.jpg",
             .invitation = invitation,
             .thread = "t",
             .post_date = post_date,
-            .picture = "p"};
+            .picture = "p",
+            .title = title};
   }
 
-  // A row as written for found(invitation, second).
-  static std::string row(const std::string& invitation, int second, const std::string& earlier) {
+  // A row as written for found(invitation, second), in a file of the eight
+  // columns or of them all.
+  static std::string row8(const std::string& invitation, int second, const std::string& earlier) {
     return "2026-12-18 10:00:0" + std::to_string(second) + ",f.jpg," + invitation +
            ",t,2026-12-17,2026-12-24,p," + earlier + "\r\n";
+  }
+  static std::string row(const std::string& invitation, int second, const std::string& earlier) {
+    std::string line = row8(invitation, second, earlier);
+    return line.insert(line.size() - 2, std::string(",") + title);
   }
   static std::string file_of(const std::string& rows) { return bom + std::string(header) + rows; }
 
@@ -154,10 +197,11 @@ TEST_F(CodeIndexTest, TheLatestExpiryIsTheEarliestPostOfTheTextPlusSevenDays) {
   const std::string a = invite_a, b = invite_b;
   EXPECT_EQ(
       read_file(today()),
-      file_of("2026-12-18 10:00:01,f.jpg," + a + ",t,2026-12-16,2026-12-17,p,2026-12-11\r\n" +
-              "2026-12-18 10:00:02,f.jpg," + b + ",t,2026-12-16,2026-12-23,p,\r\n" +
-              "2026-12-18 10:00:03,f.jpg," + b + ",t,2026-12-12,2026-12-19,p,2026-12-18\r\n" +
-              "2026-12-18 10:00:04,f.jpg," + b + ",t,2026-12-15,2026-12-19,p,2026-12-18\r\n"));
+      file_of("2026-12-18 10:00:01,f.jpg," + a + ",t,2026-12-16,2026-12-17,p,2026-12-11," + title +
+              "\r\n" + "2026-12-18 10:00:02,f.jpg," + b + ",t,2026-12-16,2026-12-23,p,," + title +
+              "\r\n" + "2026-12-18 10:00:03,f.jpg," + b + ",t,2026-12-12,2026-12-19,p,2026-12-18," +
+              title + "\r\n" + "2026-12-18 10:00:04,f.jpg," + b +
+              ",t,2026-12-15,2026-12-19,p,2026-12-18," + title + "\r\n"));
 }
 
 TEST_F(CodeIndexTest, ATextThatLooksGuardedIsFoundAgain) {
@@ -182,7 +226,39 @@ TEST_F(CodeIndexTest, AHandEditedIndexKeepsItsColumnsAndRowsAndGetsRowsInItsOrde
   EXPECT_EQ(
       read_file(today()),
       text + invite_a + ",,2026-12-18 10:00:04,f.jpg,t,2026-12-17,2026-12-24,p,2026-12-18\r\n");
+  // With the title's column among them, a row fills it.
+  const std::string titled =
+      "帖子标题,邀请链接,备注,发现时间,文件,帖子,发帖日期,最晚失效,图片链接,此前发现\n";
+  put(today(), titled);
+  run().add(found(invite_b, 5));
+  EXPECT_EQ(read_file(today()), titled + title + "," + invite_b +
+                                    ",,2026-12-18 10:00:05,f.jpg,t,2026-12-17,2026-12-24,p,\r\n");
   EXPECT_THAT(problems, IsEmpty());
+}
+
+TEST_F(CodeIndexTest, AFileOfTheEightColumnsBeforeTheTitleIsStillItsOwn) {
+  const std::string text = bom + std::string(eight_columns) + row8(invite_a, 0, "");
+  put(today(), text);
+  run().add(found(invite_a, 1));
+  run().add(found(invite_b, 2));
+  EXPECT_EQ(read_file(today()), text + row8(invite_a, 1, "2026-12-18") + row8(invite_b, 2, ""));
+  EXPECT_THAT(folder_entries(folder("2026-12-18")), ElementsAre(index_name));
+  EXPECT_THAT(problems, IsEmpty());
+}
+
+TEST_F(CodeIndexTest, ATitleThatLooksLikeAFormulaOrHoldsQuotesIsEscapedAndReadBack) {
+  CodeIndex index = run();
+  for (const std::string text : {"=HYPERLINK(\"x\")", "群, \"一\"\r\n二", "-1"}) {
+    IndexRow line = found(invite_a);
+    line.title = text;
+    index.add(line);
+  }
+  std::vector<std::string> titles;
+  read_index_file(today(), [&](IndexRow& row) { titles.push_back(row.title); });
+  EXPECT_THAT(titles, ElementsAre("=HYPERLINK(\"x\")", "群, \"一\"\r\n二", "-1"));
+  EXPECT_THAT(read_file(today()), HasSubstr(",\"'=HYPERLINK(\"\"x\"\")\"\r\n"));
+  EXPECT_THAT(read_file(today()), HasSubstr(",'-1\r\n"));
+  EXPECT_THAT(read_file(today()), HasSubstr(",\"群, \"\"一\"\"\r\n二\"\r\n"));
 }
 
 TEST_F(CodeIndexTest, AMarkTwiceAddsNoColumn) {
@@ -208,7 +284,7 @@ TEST_F(CodeIndexTest, AFileThatIsNotItsOwnStaysAsItIsAndTheRunsRowsGoToTheNextFi
   };
   const std::string a_row = row(invite_a, 0, "");
   for (const Case& c : std::vector<Case>{
-           {"re-saved as GBK", gbk_header + a_row, "GBK 编码", true},
+           {"re-saved as GBK", gbk_header + row8(invite_a, 0, ""), "GBK 编码", true},
            {"a stray opening quote", file_of("\"" + a_row + a_row), "引号没有闭合", false},
            {"the last row unended", file_of(a_row.substr(0, a_row.size() - 2)), "最后一行没有结束",
             true},

@@ -23,8 +23,8 @@ class Record {
   // throws Failure, or Interrupted when `interrupts` has one pending.
   void archive(const std::string& name, std::string_view picture, Interrupts& interrupts);
 
-  // Adds the row of one detection line to the day's index.
-  void add_row(const Detection& detection) { index_.add(detection); }
+  // Adds the row of one detection line to the day's index (CodeIndex::add).
+  void add_row(const IndexRow& line) { index_.add(line); }
 
  private:
   std::filesystem::path folder_;

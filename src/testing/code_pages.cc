@@ -13,18 +13,20 @@ void write_day(const fs::path& work_dir, const std::string& day,
                const std::vector<IndexedCode>& codes) {
   const fs::path folder = work_dir / "img_ewm" / day;
   fs::create_directories(folder);
-  std::vector<CsvRecord> table{CsvRecord(index_columns.begin(), index_columns.end())};
+  std::vector<CsvRecord> table{index_header()};
   const Date date = *parse_date(day);
   int second = 0;
   for (const IndexedCode& code : codes) {
-    const Detection detection{
-        .found = {date, 9, 30, second++},
+    const IndexRow line{
+        .found = format_date_time({date, 9, 30, second++}),
         .file = code.file,
         .invitation = code.invitation,
         .thread = code.thread,
         .post_date = code.post_date,
-        .picture = "http://tiebapic.baidu.com/forum/pic/item/" + std::to_string(second) + ".jpg"};
-    table.push_back(index_row(detection, "", latest_expiry(code.post_date)));
+        .picture = "http://tiebapic.baidu.com/forum/pic/item/" + std::to_string(second) + ".jpg",
+        .title = code.title};
+    table.push_back(
+        index_record(written_row(line, "", latest_expiry(code.post_date)), written_places()));
     if (!code.file.empty()) std::ofstream(folder / code.file, std::ios::binary) << "\xFF\xD8";
   }
   std::ofstream(folder / "index.csv", std::ios::binary) << csv_text(table);
@@ -71,12 +73,13 @@ void write_sample_days(const fs::path& work_dir, Date today) {
              {kImage, kThread + "06", day(3), file("image000image000", 3)}});
   fs::remove(work_dir / "img_ewm" / day(2) / file("chinese0chinese0", 2));
   write_day(work_dir, day(1),
-            {{kFresh, kThread + "07", day(1), file("fresh000fresh000", 1)},
+            {{kFresh, kThread + "07", day(1), file("fresh000fresh000", 1), "互粉 交友一群"},
              {kEmoji, kThread + "08", day(1), file("emoji111emoji111", 1)}});
   write_day(work_dir, day(0),
             {{kFresh, kThread + "09", day(1), file("fresh111fresh111", 1)},
              {kFresh, "javascript:alert(3)", day(1), file("fresh222fresh222", 1)},
-             {kScript, kThread + "10", day(0), file("script00script00", 0)}});
+             {kScript, kThread + "10", day(0), file("script00script00", 0),
+              "\"><script>alert(4)</script>"}});
   const fs::path resaved = work_dir / "img_ewm" / day(4);
   fs::create_directories(resaved);
   std::ofstream(resaved / "index.csv", std::ios::binary)

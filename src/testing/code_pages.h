@@ -12,10 +12,11 @@
 namespace tieba::testing {
 
 struct IndexedCode {
-  std::string invitation;
-  std::string thread;
-  std::string post_date;
-  std::string file;  // the archive copy; empty: none written
+  std::string invitation{};
+  std::string thread{};
+  std::string post_date{};
+  std::string file{};   // the archive copy; empty: none written
+  std::string title{};  // the thread's title
 };
 
 // Writes img_ewm/<day>/index.csv under `work_dir` with a row for each code,

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", problem.c_str());
   });
   for (int i = 0; i < rows; ++i) {
-    index.add({.found = {{2026, 12, 18}, 10, 0, 0},
+    index.add({.found = "2026-12-18 10:00:00",
                .file = name + ".jpg",
                .invitation = "https://weixin.qq.com/g/" + name + "-" + std::to_string(i),
                .thread = "https://tieba.baidu.com/p/1",

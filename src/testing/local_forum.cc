@@ -94,13 +94,13 @@ void LocalForum::check_index(const std::filesystem::path& work_dir,
                              const std::string& ended) const {
   const std::string index = read_file(work_dir / "img_ewm" / local_date_before(0) / "index.csv");
   const std::string header =
-      "\xEF\xBB\xBF发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现\r\n";
+      "\xEF\xBB\xBF发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现,帖子标题\r\n";
   const std::string found = index.substr(std::min(header.size(), index.size()), 19);
   EXPECT_LE(started, found);
   EXPECT_LE(found, ended);
   EXPECT_EQ(index, header + found + "," + archived_name + "," + invite_prefix +
                        "AbCdEfGhIjKlMnOp,https://tieba.baidu.com/p/1," + recent_ + "," +
-                       local_date_before(-5) + "," + pic_prefix + "sig1.jpg,\r\n");
+                       local_date_before(-5) + "," + pic_prefix + "sig1.jpg,,互粉 1\r\n");
 }
 
 std::string LocalForum::expected_output(const std::string& archived_name) const {

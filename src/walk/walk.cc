@@ -11,6 +11,7 @@
 #include "walk/forum_site.h"
 #include "walk/list_address.h"
 #include "walk/patterns.h"
+#include "walk/thread_title.h"
 
 namespace tieba {
 namespace {
@@ -108,9 +109,10 @@ ThreadOutcome ForumWalk::visit_thread(std::string_view block) {
   ++counts_.recent;
   const std::optional<std::string_view> body = find_post_body(page);
   if (!body) return ThreadOutcome::no_body;
+  const std::string title = thread_title(block);
   for (std::string_view signature : find_picture_signatures(*body)) {
     if (has_control_character(signature)) continue;  // it would reach the console
-    hand_on({pic_prefix + std::string(signature) + ".jpg", post_date, address});
+    hand_on({pic_prefix + std::string(signature) + ".jpg", post_date, address, title});
   }
   return ThreadOutcome::handled;
 }

@@ -28,6 +28,7 @@ struct PictureLink {
   std::string url;        // pic_prefix, the signature, ".jpg"
   std::string post_date;  // as the thread page writes it
   std::string thread;     // the thread address
+  std::string title;      // the thread's title on the list page (thread_title.h)
 };
 
 // What the picture step reports back.

@@ -127,8 +127,12 @@ CodePage::KnownFile CodePage::read(const fs::path& file, const std::string& day,
   const LockedFile lock(file, unlocked);
   const IndexFileInfo info = read_index_file(file, [&](IndexRow& row) {
     history_.add(day, row);
-    Sighting sighting{day, std::move(row.invitation), std::move(row.thread),
-                      std::move(row.post_date), std::move(row.file)};
+    Sighting sighting{day,
+                      std::move(row.invitation),
+                      std::move(row.thread),
+                      std::move(row.post_date),
+                      std::move(row.file),
+                      std::move(row.title)};
     if (may_be_valid(sighting, today)) known.rows.push_back(std::move(sighting));
   });
   known.whole = info.status == IndexStatus::read;

@@ -118,6 +118,15 @@ void summary(Writer& out, const PageModel& model) {
   }
 }
 
+void title(Writer& out, const CodeCard& card) {
+  if (card.title.empty()) {
+    out << "<h2 class=\"none\">未记录帖子标题</h2>\n";
+    return;
+  }
+  out << "<h2>";
+  out.shown(card.title) << "</h2>\n";
+}
+
 void drawing(Writer& out, const std::string& svg) {
   if (svg.empty()) {
     out << "<div class=\"code none\">无法画出这个二维码</div>\n";
@@ -160,6 +169,7 @@ void thumbnails(Writer& out, const CodeCard& card) {
 
 void card_html(Writer& out, const CodeCard& card, const DrawCode& draw) {
   out << "<article>\n";
+  title(out, card);
   drawing(out, draw(card.text));
   out << "<p class=\"text\">";
   out.shown(card.text, Breaks::at_separators) << "</p>\n";

@@ -84,6 +84,11 @@ TEST_F(PageInBrowser, TheDocumentHoldsNoScriptAndShowsMarkupAsText) {
   EXPECT_EQ(dom.find("<script"), std::string::npos) << dom;
   EXPECT_EQ(dom.find("javascript:"), std::string::npos) << dom;
   EXPECT_EQ(testing::card_texts(dom), testing::sample_valid_codes());
+  // The first two cards' threads have titles, the rest came from rows without.
+  EXPECT_EQ(testing::element_texts(dom, "<h2><bdi>"),
+            (std::vector<std::string>{"\"><script>alert(4)</script>", "互粉 交友一群"}));
+  EXPECT_EQ(testing::element_texts(dom, "<h2 class=\"none\">"),
+            std::vector<std::string>(5, "未记录帖子标题"));
   EXPECT_NE(dom.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
                      "img-src 'self'; "),
             std::string::npos)

@@ -33,6 +33,7 @@ bool is_plain_file_name(const std::string& name) {
 void gather(Gathered& gathered, const Sighting& row, const PictureExists& exists) {
   CodeCard& card = gathered.card;
   ++card.sightings;
+  if (!row.title.empty()) card.title = row.title;
   if (is_link_address(row.thread) && gathered.threads.insert(row.thread).second) {
     card.threads.push_back(row.thread);
   }

@@ -18,10 +18,12 @@ struct Sighting {
   std::string thread;      // the thread address
   std::string post_date;   // as the thread page wrote it
   std::string file;        // the archive copy's name in the day's folder
+  std::string title{};     // the thread's title, empty when the row has none
 };
 
 struct CodeCard {
   std::string text;
+  std::string title;                  // of the last row with one, empty when none has
   std::string first_post;             // the earliest post date of the text, "%Y-%m-%d"
   std::string expiry;                 // 最晚失效
   int days_left = 0;                  // from the page's day to the expiry; 0 on its last day

@@ -86,6 +86,20 @@ TEST(PageModel, OneCardPerTextWithEveryThreadAndDayOnce) {
                                       "2026-12-18/d.jpg", "2026-12-18/e.jpg", "2026-12-18/f.jpg"}));
 }
 
+// A file with the eight earlier columns gives rows without a title.
+TEST(PageModel, ACardHasTheTitleOfItsLastRowWithOne) {
+  const std::vector<Sighting> rows{
+      {"2026-12-16", kCode, kThread, "2026-12-16", "a.jpg", "互粉群"},
+      {"2026-12-17", kCode, kThread, "2026-12-17", "b.jpg", "福利 二群"},
+      {"2026-12-18", kCode, kThread, "2026-12-18", "c.jpg"},
+      {"2026-12-18", kOther, kThread, "2026-12-18", "d.jpg"}};
+  const PageModel model = page_model(rows, day("2026-12-18"), every_picture);
+  ASSERT_EQ(model.cards.size(), 2u);
+  EXPECT_EQ(model.cards[0].text, kOther);
+  EXPECT_EQ(model.cards[0].title, "");
+  EXPECT_EQ(model.cards[1].title, "福利 二群");
+}
+
 TEST(PageModel, OnlyPicturesThatStillExistAndNameAFileOfTheDayAreShown) {
   std::vector<Sighting> rows;
   for (const char* file : {"kept.jpg", "deleted.jpg", "kept.jpg", "../index.csv", "a/b.jpg",

@@ -63,9 +63,6 @@ class PageInBrowser : public Browser {
 
 TEST_F(PageInBrowser, AScreenshotReadBackGivesEveryValidCodeOnce) {
   const std::string png = browser_->screenshot(page(), 1280, 1640);
-  if (const char* keep = std::getenv("TIEBA_PAGE_SCREENSHOT")) {
-    std::ofstream(keep, std::ios::binary) << png;
-  }
   std::vector<std::string> read = scan_symbols(decode_grey(png));
   std::vector<std::string> valid = testing::sample_valid_codes();
   std::sort(read.begin(), read.end());
@@ -165,16 +162,17 @@ class PageWithPictures : public Browser {
   void SetUp() override {
     Browser::SetUp();
     testing::write_sample_days(work_.path(), kToday);
-    std::uint8_t grey = 40;
     for (const fs::directory_entry& day : fs::directory_iterator(work_.path() / "img_ewm")) {
       for (const fs::directory_entry& file : fs::directory_iterator(day.path())) {
         if (file.path().extension() != ".jpg") continue;
-        std::ofstream(file.path(), std::ios::binary)
-            << testing::encode_jpeg(testing::blank_picture(120, 90, grey += 20));
+        std::ofstream(file.path(), std::ios::binary) << testing::encode_jpeg(testing::qr_picture(
+            {"https://weixin.qq.com/g/" + file.path().stem().string()}, kPictureWidth, 388));
       }
     }
     CodePage(work_.path()).write(kToday);
   }
+
+  static constexpr int kPictureWidth = 290;
 
   fs::path page() const { return work_.path() / "img_ewm" / page_name; }
 
@@ -200,7 +198,7 @@ TEST_F(PageWithPictures, ThumbnailsLoadFromTheArchiveAndNothingElseDoes) {
     const bool own = image.source.find(':') == std::string::npos;
     thumbnails += own;
     if (own) {
-      EXPECT_EQ(image.natural_width, 120) << "a thumbnail from file://";
+      EXPECT_EQ(image.natural_width, kPictureWidth) << "a thumbnail from file://";
     } else {
       EXPECT_EQ(image.natural_width, 0) << "loaded from elsewhere";
     }
@@ -208,6 +206,20 @@ TEST_F(PageWithPictures, ThumbnailsLoadFromTheArchiveAndNothingElseDoes) {
   EXPECT_EQ(thumbnails, 8u);
   EXPECT_EQ(probe.images.size(), 8u + 3u);
   EXPECT_EQ(server.requests().size(), 0u) << server.requests().front().target;
+}
+
+// The page as the README shows it, thumbnails and all: a phone held to
+// the screen reads the codes drawn, and no thumbnail passes for one.
+TEST_F(PageWithPictures, AScreenshotReadsAsTheDrawnCodesOnly) {
+  const std::string png = browser_->screenshot(page(), 1280, 1640);
+  if (const char* keep = std::getenv("TIEBA_PAGE_SCREENSHOT")) {
+    std::ofstream(keep, std::ios::binary) << png;
+  }
+  std::vector<std::string> read = scan_symbols(decode_grey(png));
+  std::vector<std::string> valid = testing::sample_valid_codes();
+  std::sort(read.begin(), read.end());
+  std::sort(valid.begin(), valid.end());
+  EXPECT_EQ(read, valid);
 }
 
 // Texts made to mislead: a bidi override that turns ".exe" around, an

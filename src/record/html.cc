@@ -85,6 +85,8 @@ void append_escaped(std::string& out, std::string_view text) {
 bool is_link_address(const std::string& text) {
   const std::size_t scheme = text.find("://") + 3;
   if (!is_web_address(text) || text.size() <= scheme || has_control_character(text)) return false;
+  // Beyond ASCII, where the invisible characters are.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) return true;
   const std::optional<std::vector<char32_t>> characters = decode_utf8(text);
   return !characters || std::none_of(characters->begin(), characters->end(), is_invisible);
 }

@@ -161,8 +161,7 @@ void thumbnails(Writer& out, const CodeCard& card) {
     out << "<a href=\"";
     out.picture_address(picture) << "\"><img src=\"";
     out.picture_address(picture) << "\" alt=\"";
-    out.alternative(picture)
-        << "\" width=\"72\" height=\"72\" loading=\"lazy\" decoding=\"async\"></a>";
+    out.alternative(picture) << "\" loading=\"lazy\"></a>";
   }
   out << "</dd>\n";
 }

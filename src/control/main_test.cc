@@ -14,6 +14,7 @@
 #include "testing/fixture_server.h"
 #include "testing/forum_pages.h"
 #include "testing/local_forum.h"
+#include "testing/pictures.h"
 #include "testing/private_network.h"
 #include "testing/process.h"
 #include "testing/pty_process.h"
@@ -115,6 +116,40 @@ TEST(Executable, InterruptsDropAThreadEndAtAPromptAndTwiceEndAtOnce) {
   run = run_tieba(dir, twice);
   EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.out.find(recent), std::string::npos) << run.out;  // thread 2 was not waited for
+}
+
+// A second Ctrl-C ends the program at once, while a thread is fetched, and
+// the page already shows every code the walk archived before it.
+TEST(Executable, ASecondInterruptLeavesThePageWithEveryCodeArchived) {
+  if (!testing::enter_private_network()) return;
+  const std::string recent = testing::local_date_before(1);
+  const std::string group = "https://weixin.qq.com/g/AwYAAInterrupted-";
+  std::vector<Route> routes{
+      notice("1.0\nhttps://x/\nm\n0"),
+      {.target = kList + "0", .body = testing::list_page({"/p/1", "/p/2"})},
+      {.target = "/p/1", .body = testing::thread_page(recent, {"a", "b", "c"})},
+      {.target = "/p/2", .body = testing::thread_page(recent, {}), .delay_s = 30}};
+  for (const std::string sig : {"a", "b", "c"}) {
+    routes.push_back({.target = "/forum/w%3D580/sign=" + sig + ".jpg",
+                      .body = testing::encode_jpeg(testing::qr_picture({group + sig}))});
+  }
+  testing::FixtureServer server(routes, testing::Certificate::trusted, 443, 80);
+  testing::TempDir dir;
+  ProcessOptions twice{.input = "互粉\n1\n", .keep_input_open = true};
+  twice.on_output = [&](const std::string& out, pid_t pid) {
+    if (!out.ends_with("/p/2\n")) return;
+    kill(pid, SIGINT);
+    usleep(200000);
+    kill(pid, SIGINT);
+  };
+  const auto run = run_tieba(dir, twice);
+  EXPECT_EQ(run.status, 130);
+  ASSERT_NE(run.out.find("https://tieba.baidu.com/p/2\n"), std::string::npos) << run.out;
+  const std::string page = testing::read_file(dir.path() / "img_ewm" / "index.html");
+  for (const std::string sig : {"a", "b", "c"}) {
+    EXPECT_NE(page.find("<p class=\"text\">" + group + sig + "</p>"), std::string::npos) << sig;
+  }
+  EXPECT_NE(page.find("3 个仍有效的二维码"), std::string::npos);
 }
 
 // Each wait notices an interrupt within 100 ms; the limits below leave room

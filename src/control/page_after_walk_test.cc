@@ -1,6 +1,6 @@
-// When the collector writes the page of codes: after a walk that archived a
-// code, and at the program's end when an interrupt or a failure ended such
-// a walk first; never after a walk that archived nothing.
+// When the collector writes the page of codes: as soon as a picture's codes
+// are archived, again after the walk or at the program's end when that
+// failed, and never for a walk that archived nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>

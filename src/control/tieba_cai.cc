@@ -34,13 +34,18 @@ void tieba_cai::finish() {
   if (page_due_) write_page();
 }
 
+// A page that cannot be written is said once for as long as the reason
+// stays the same, and is tried again with the next code.
 void tieba_cai::write_page() {
-  page_due_ = false;
   try {
     page_.write(platform_.clock.today());
+    page_due_ = false;
+    page_problem_.clear();
   } catch (const std::exception& error) {
-    platform_.console.error_line("提示：" + std::string(error.what()) +
-                                 "，仍有效的二维码页面没有更新。");
+    const std::string line =
+        "提示：" + std::string(error.what()) + "，仍有效的二维码页面没有更新。";
+    if (line != page_problem_) platform_.console.error_line(line);
+    page_problem_ = line;
   }
 }
 
@@ -64,7 +69,8 @@ void tieba_cai::print_detection(const PictureOutcome& outcome) {
 }
 
 // The picture is archived once; each detection line gets its row in the
-// index right after it is printed.
+// index right after it is printed, and the page is written when the rows
+// are in, so that it shows every code archived however the program ends.
 PictureReport tieba_cai::picture_step(const PictureLink& link) {
   const PictureOutcome outcome = screen(link.url, link.post_date);
   if (outcome.failed()) return {.read = false, .codes = 0};
@@ -85,6 +91,7 @@ PictureReport tieba_cai::picture_step(const PictureLink& link) {
                      .picture = link.url,
                      .title = link.title});
   }
+  write_page();
   return {.read = true, .codes = static_cast<int>(outcome.invitations.size())};
 }
 

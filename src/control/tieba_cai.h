@@ -26,8 +26,9 @@ class tieba_cai {
   void main_tieba();
   // The start-up notice check; throws EndProgram{0} after a forced update.
   void bbgx();
-  // Walks the first `yeshu` list pages of forum `kw`, then prints its summary
-  // and, when the walk archived a code, writes the page of codes.
+  // Walks the first `yeshu` list pages of forum `kw`, then prints its summary.
+  // The page of codes is written after each picture whose codes were
+  // archived, and after the walk when that last failed.
   void ba_content(const std::string& kw, long long yeshu);
   // Downloads and screens one picture, archiving it once and printing a
   // detection line for each group invitation it carries; returns the
@@ -36,8 +37,7 @@ class tieba_cai {
   // nothing to it.
   std::string get_img(const std::string& img_url, const std::string& tail_info);
   // At the program's end: writes the page of codes when a code was archived
-  // since it was last written (by a walk that an interrupt or a failure
-  // ended). Never throws.
+  // since it was last written whole. Never throws.
   void finish();
 
  private:
@@ -50,7 +50,8 @@ class tieba_cai {
   Platform& platform_;
   Record record_;  // the run's: earlier days' indexes are read once
   CodePage page_;
-  bool page_due_ = false;  // a code was archived since the page was written
+  bool page_due_ = false;     // a code was archived since the page was written
+  std::string page_problem_;  // the warning of the last page that failed
 };
 
 // The program's catch-all: runs `body` and returns its exit status, or the

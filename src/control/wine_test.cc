@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "platform/clock.h"
-#include "record/html.h"
 #include "record/page.h"
 #include "testing/code_pages.h"
 #include "testing/dialogue.h"
@@ -23,6 +22,7 @@
 #include "testing/local_forum.h"
 #include "testing/private_network.h"
 #include "testing/process.h"
+#include "testing/shown_page.h"
 #include "testing/wine_session.h"
 
 namespace tieba {
@@ -120,10 +120,7 @@ TEST_F(WineExecutable, WritesThePageOfCodesByteForByteAsTheLinuxBuild) {
   ASSERT_EQ(run.status, 0) << run.err;
   if (testing::local_date_before(0) != day) GTEST_SKIP() << "the run passed midnight";
   const std::string written = testing::read_file(dir_.path() / "img_ewm" / page_name);
-  for (const std::string& code : testing::sample_valid_codes()) {
-    const std::string shown = html_escaped(code);
-    EXPECT_NE(written.find("<p class=\"text\">" + shown + "</p>"), std::string::npos) << code;
-  }
+  EXPECT_EQ(testing::card_texts(written), testing::sample_valid_codes());
 
   testing::TempDir same;
   fs::copy(dir_.path() / "img_ewm", same.path() / "img_ewm", fs::copy_options::recursive);

@@ -222,6 +222,53 @@ TEST_F(PageWithPictures, AScreenshotReadsAsTheDrawnCodesOnly) {
   EXPECT_EQ(read, valid);
 }
 
+// A card for `text`, seen once today.
+CodeCard card_of(const std::string& text) {
+  CodeCard card;
+  card.text = text;
+  card.first_post = card.expiry = format_date(kToday);
+  card.sightings = 1;
+  card.days = {format_date(kToday)};
+  return card;
+}
+
+// Writes the page of `cards` to `page`, each code drawn as the program draws it.
+void write_page(const fs::path& page, const std::vector<CodeCard>& cards) {
+  PageModel model{.today = kToday, .cards = cards, .expired = 0, .undated = 0, .problems = {}};
+  std::map<std::string, std::string> drawings;
+  for (const CodeCard& card : cards) {
+    const std::optional<QrModules> modules = qr_modules(card.text);
+    drawings[card.text] = modules ? qr_svg(*modules, code_pixels) : "";
+  }
+  std::ofstream(page, std::ios::binary) << page_html(
+      model, [&](const std::string& text) -> const std::string& { return drawings.at(text); });
+}
+
+// The longest texts a card can get still fit the narrowest phone: a code
+// as dense as level M allows, a part of an address longer than a line, a
+// long title, many threads and pictures, and a text that cannot be drawn.
+TEST_F(Browser, CardsOfTheLongestTextsFitAPhone) {
+  const std::string group = "https://weixin.qq.com/g/";
+  std::vector<CodeCard> cards{card_of(group + std::string(2300, 'x')),
+                              card_of(group + std::string(120, 'A') + "-" + std::string(60, 'b')),
+                              card_of(std::string(3000, 'y'))};
+  cards[1].title = std::string(40, 'T') + " " + std::string(200, 'w');
+  for (int i = 0; i < 30; ++i) {
+    cards[1].threads.push_back("https://tieba.baidu.com/p/" + std::string(40, '9') + "_" +
+                               std::to_string(i));
+    cards[1].pictures.push_back("2026-12-18/" + std::string(16, 'a' + i % 26) + "_2026-12-18.jpg");
+  }
+  testing::TempDir dir;
+  const fs::path page = dir.path() / page_name;
+  write_page(page, cards);
+  const testing::PageProbe probe = testing::probe_page(*browser_, page, 320, 12000);
+  EXPECT_EQ(probe.viewport_width, 320);
+  EXPECT_LE(probe.scroll_width, 320) << "the page scrolls sideways";
+  EXPECT_EQ(probe.outside, std::vector<std::string>{}) << "beyond the sides";
+  ASSERT_EQ(probe.texts.size(), 3u + 30u);
+  EXPECT_GT(probe.texts[0].lines.size(), 10u);
+}
+
 // Texts made to mislead: a bidi override that turns ".exe" around, an
 // isolate with right-to-left letters, zero-width characters and a byte
 // that is not UTF-8. The page shows each as its escape, every text in an
@@ -238,20 +285,11 @@ TEST_F(Browser, InvisibleCharactersShowAsEscapesAndTheDrawingsHoldTheText) {
       {group + "Zw\u200D\uFEFFj", group + "Zw\\u200D\\uFEFFj"},
       {"进群\xFF " + group + "Bad", "进群\\xFF " + group + "Bad"},
   };
-  PageModel model{.today = kToday, .cards = {}, .expired = 0, .undated = 0, .problems = {}};
-  std::map<std::string, std::string> drawings;
-  for (const Case& c : cases) {
-    CodeCard& card = model.cards.emplace_back();
-    card.text = c.text;
-    card.first_post = card.expiry = format_date(kToday);
-    card.sightings = 1;
-    card.days = {format_date(kToday)};
-    drawings[c.text] = qr_svg(*qr_modules(c.text), code_pixels);
-  }
+  std::vector<CodeCard> cards;
+  for (const Case& c : cases) cards.push_back(card_of(c.text));
   testing::TempDir dir;
   const fs::path page = dir.path() / page_name;
-  std::ofstream(page, std::ios::binary) << page_html(
-      model, [&](const std::string& text) -> const std::string& { return drawings.at(text); });
+  write_page(page, cards);
   const std::string dom = browser_->dump_dom(page);
   std::vector<std::string> shown;
   for (const Case& c : cases) shown.push_back(c.shown);

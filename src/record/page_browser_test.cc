@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 constexpr Date kToday{2026, 12, 18};
 
-class Browser : public ::testing::Test {
+class ChromiumPage : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::optional<fs::path> chromium = testing::find_chromium();
@@ -40,7 +40,7 @@ class Browser : public ::testing::Test {
   std::optional<testing::HeadlessBrowser> browser_;
 };
 
-class PageInBrowser : public Browser {
+class PageInBrowser : public ChromiumPage {
  protected:
   // One page for the suite, copied alone into a folder of its own, so that
   // only the codes it draws itself can be read from it.
@@ -157,10 +157,10 @@ TEST_F(PageInBrowser, TheCardsOfARowLineUpTheirParts) {
 
 // Thumbnails of real archive copies, and a page that asks for more than
 // the archive: only the archive's own pictures load.
-class PageWithPictures : public Browser {
+class PageWithPictures : public ChromiumPage {
  protected:
   void SetUp() override {
-    Browser::SetUp();
+    ChromiumPage::SetUp();
     testing::write_sample_days(work_.path(), kToday);
     for (const fs::directory_entry& day : fs::directory_iterator(work_.path() / "img_ewm")) {
       for (const fs::directory_entry& file : fs::directory_iterator(day.path())) {
@@ -247,7 +247,7 @@ void write_page(const fs::path& page, const std::vector<CodeCard>& cards) {
 // The longest texts a card can get still fit the narrowest phone: a code
 // as dense as level M allows, a part of an address longer than a line, a
 // long title, many threads and pictures, and a text that cannot be drawn.
-TEST_F(Browser, CardsOfTheLongestTextsFitAPhone) {
+TEST_F(ChromiumPage, CardsOfTheLongestTextsFitAPhone) {
   const std::string group = "https://weixin.qq.com/g/";
   std::vector<CodeCard> cards{card_of(group + std::string(2300, 'x')),
                               card_of(group + std::string(120, 'A') + "-" + std::string(60, 'b')),
@@ -273,7 +273,7 @@ TEST_F(Browser, CardsOfTheLongestTextsFitAPhone) {
 // isolate with right-to-left letters, zero-width characters and a byte
 // that is not UTF-8. The page shows each as its escape, every text in an
 // isolate of its own, and draws the text as it is.
-TEST_F(Browser, InvisibleCharactersShowAsEscapesAndTheDrawingsHoldTheText) {
+TEST_F(ChromiumPage, InvisibleCharactersShowAsEscapesAndTheDrawingsHoldTheText) {
   struct Case {
     std::string text;
     std::string shown;

@@ -13,11 +13,14 @@ tieba_cai::tieba_cai(Platform& platform)
       time1(format_date(platform.clock.today())),
       banben(version),
       platform_(platform),
-      record_(platform.work_dir, time1,
-              [this](const std::string& sentence) {
-                platform_.console.error_line("提示：" + sentence);
-              }),
-      page_(platform.work_dir) {}
+      earlier_(EarlierDays::before_run(platform.work_dir / "img_ewm", *parse_date(time1))),
+      record_(
+          platform.work_dir, time1,
+          [this](const std::string& sentence) {
+            platform_.console.error_line("提示：" + sentence);
+          },
+          earlier_),
+      page_(platform.work_dir, earlier_) {}
 
 void tieba_cai::bbgx() { check_notice(platform_, banben); }
 

@@ -48,7 +48,8 @@ class tieba_cai {
   void write_page();
 
   Platform& platform_;
-  Record record_;  // the run's: earlier days' indexes are read once
+  std::shared_ptr<EarlierDays> earlier_;  // read once a run, for the index and the page
+  Record record_;
   CodePage page_;
   bool page_due_ = false;     // a code was archived since the page was written
   std::string page_problem_;  // the warning of the last page that failed

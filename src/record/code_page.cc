@@ -38,19 +38,27 @@ FileState state_of(const fs::path& file) {
 
 }  // namespace
 
-CodePage::CodePage(fs::path work_dir) : work_dir_(std::move(work_dir)) {}
+CodePage::CodePage(fs::path work_dir, std::shared_ptr<EarlierDays> earlier)
+    : work_dir_(std::move(work_dir)), earlier_(std::move(earlier)) {
+  if (!earlier_) earlier_ = std::make_shared<EarlierDays>(work_dir_ / "img_ewm", "");
+}
 
 void CodePage::write(Date today) {
   const fs::path root = work_dir_ / "img_ewm";
-  std::vector<std::string> problems = refresh(root, today);
-  std::vector<Sighting> rows;
+  std::vector<std::string> problems = earlier_->problems();
+  std::vector<std::string> later = refresh(root, today);
+  problems.insert(problems.end(), later.begin(), later.end());
+  CodeHistory recent;
+  std::vector<const Sighting*> rows;
   for (const auto& [path, file] : files_) {
+    recent.add(file.fold);
     for (const Sighting& row : file.rows) {
-      if (may_be_valid(row, today)) rows.push_back(row);
+      if (may_be_valid(row, today)) rows.push_back(&row);
     }
   }
+  const SightingCounts counts = count_sightings(recent, earlier_->history(), today);
   PageModel model =
-      page_model(rows, history_, today, [&](const std::string& day, const std::string& file) {
+      page_model(rows, recent, counts, today, [&](const std::string& day, const std::string& file) {
         return days_[day].listing.files.contains(file);
       });
   model.problems = std::move(problems);
@@ -58,61 +66,48 @@ void CodePage::write(Date today) {
   store_copy(root, page_name, html(model), no_interrupts);
 }
 
-const CodePage::DayFolder& CodePage::day_folder(const fs::path& root, const std::string& day) {
+// The names of a folder's files are kept only for a day whose rows the
+// page may show (`names`).
+const CodePage::DayFolder& CodePage::day_folder(const fs::path& root, const std::string& day,
+                                                bool names) {
   const fs::path folder = root / day;
   std::error_code error;
   const fs::file_time_type modified = fs::last_write_time(folder, error);
   DayFolder& known = days_[day];
-  if (!error && known.modified == modified) return known;
-  known = DayFolder{modified, list_day(folder)};
+  if (!error && known.modified == modified && (known.names || !names)) return known;
+  known = DayFolder{modified, list_day(folder), names};
   if (error || !known.listing.whole) known.modified = {};  // listed again next time
+  if (!names) known.listing.files = {};
   return known;
 }
 
-// A file that shrank or changed in place, or went, may have lost rows that
-// the fold holds: the fold starts again. A file that grew, as the day's
-// index does, is read again and its rows fold into what is known.
+// A file that changed in any way is read again whole, and its share of the
+// fold made anew; so is one whose rows were chosen for a later day than
+// `today` (the clock set back).
 std::vector<std::string> CodePage::refresh(const fs::path& root, Date today) {
-  std::vector<std::pair<fs::path, std::string>> present;  // each file with its day
-  const std::vector<std::string> days = run_days(root);
+  std::vector<std::string> days = run_days(root);
+  days.erase(days.begin(), std::lower_bound(days.begin(), days.end(), earlier_->until()));
   std::erase_if(days_, [&](const auto& known) {
     return !std::binary_search(days.begin(), days.end(), known.first);
   });
-  for (const std::string& day : days) {
-    for (const fs::path& file : day_folder(root, day).listing.indexes)
-      present.emplace_back(file, day);
-  }
-  std::vector<FileState> states;
-  std::set<fs::path> names;
-  bool again = false;
-  for (const auto& [file, day] : present) {
-    states.push_back(state_of(file));
-    names.insert(file);
-    const auto known = files_.find(file);
-    if (known == files_.end() || !known->second.whole) continue;
-    const KnownFile& was = known->second;
-    const FileState& now = states.back();
-    again = again || now.size < was.size || (now.size == was.size && now.modified != was.modified);
-  }
-  for (const auto& [file, known] : files_) again = again || !names.contains(file);
-  if (again) {
-    files_.clear();
-    history_ = CodeHistory();
-  }
+  // A row of an earlier day is not valid today (counted_post_day).
+  const std::string shown_from = format_date(days_before(today, invitation_days));
   std::vector<std::string> problems;
   std::map<fs::path, KnownFile> kept;
-  for (std::size_t i = 0; i < present.size(); ++i) {
-    const auto& [file, day] = present[i];
-    const auto known = files_.find(file);
-    if (known != files_.end() && known->second.whole && known->second.size == states[i].size &&
-        known->second.modified == states[i].modified) {
-      kept.emplace(file, std::move(known->second));
-      continue;
+  for (const std::string& day : days) {
+    for (const fs::path& file : day_folder(root, day, day >= shown_from).listing.indexes) {
+      const FileState now = state_of(file);
+      const auto known = files_.find(file);
+      if (known != files_.end() && known->second.whole && known->second.size == now.size &&
+          known->second.modified == now.modified && !earlier_date(today, known->second.kept_for)) {
+        kept.emplace(file, std::move(known->second));
+        continue;
+      }
+      KnownFile fresh = read(file, day, today, problems);
+      fresh.size = now.size;
+      fresh.modified = now.modified;
+      kept.emplace(file, std::move(fresh));
     }
-    KnownFile now = read(file, day, today, problems);
-    now.size = states[i].size;
-    now.modified = states[i].modified;
-    kept.emplace(file, std::move(now));
   }
   files_ = std::move(kept);
   return problems;
@@ -121,20 +116,27 @@ std::vector<std::string> CodePage::refresh(const fs::path& root, Date today) {
 CodePage::KnownFile CodePage::read(const fs::path& file, const std::string& day, Date today,
                                    std::vector<std::string>& problems) {
   KnownFile known;
+  known.kept_for = today;
+  const CodeHistory& earlier = earlier_->history();
   // Under the lock that every run takes to add a row, so that no row is
   // read half written; a file that cannot be locked is read all the same.
   std::error_code unlocked;
   const LockedFile lock(file, unlocked);
   const IndexFileInfo info = read_index_file(file, [&](IndexRow& row) {
-    history_.add(day, row);
+    known.fold.add(day, row);
     Sighting sighting{day,
                       std::move(row.invitation),
                       std::move(row.thread),
                       std::move(row.post_date),
                       std::move(row.file),
                       std::move(row.title)};
-    if (may_be_valid(sighting, today)) known.rows.push_back(std::move(sighting));
+    if (!may_be_valid(sighting, today)) return;
+    // What the earlier days know of a text that may be shown, looked up
+    // once, with the file's own share of the fold.
+    known.fold.add_from(earlier, sighting.invitation);
+    known.rows.push_back(std::move(sighting));
   });
+  known.fold.size();  // folded now, while the rows are at hand
   known.whole = info.status == IndexStatus::read;
   if (!known.whole) problems.push_back(info.problem);
   return known;

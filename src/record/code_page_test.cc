@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/errors.h"
 #include "record/page.h"
+#include "record/record.h"
 #include "testing/code_pages.h"
 #include "testing/fakes.h"
 #include "testing/shown_page.h"
@@ -79,6 +81,106 @@ TEST_F(CodePageTest, ThePageIsReplacedWholeOrNotAtAll) {
   EXPECT_THROW(writer.write(kToday), Failure);
   EXPECT_TRUE(fs::is_directory(root() / page_name / "in the way"));
   EXPECT_EQ(testing::folder_entries(root()), (std::vector<std::string>{"2026-12-18", page_name}));
+}
+
+// Between two walks the day's index grows while one of its texts goes: a
+// code corrected by hand, or a row that the page's day did not keep before
+// the clock was set back.
+TEST_F(CodePageTest, AnIndexThatGrowsWhileATextGoesShowsOnlyTheTextsItHolds) {
+  const std::string corrected = kCode + "-corrected";
+  const std::string other = "https://weixin.qq.com/g/AwYAAOther";
+  using Days = std::vector<std::pair<std::string, std::vector<testing::IndexedCode>>>;
+  struct Case {
+    const char* what;
+    Days first, then;
+    Date then_today;
+    std::vector<std::string> shown;  // in the page's order
+  };
+  const std::vector<Case> cases{
+      {"a code corrected by hand",
+       {{"2026-12-18", {{kCode, "https://x/p/1", "2026-12-17", "a.jpg"}}}},
+       {{"2026-12-18",
+         {{corrected, "https://x/p/1", "2026-12-17", "a.jpg"},
+          {other, "https://x/p/2", "2026-12-18", "b.jpg"}}}},
+       kToday,
+       {other, corrected}},
+      {"the clock set back a day",
+       {{"2026-12-17", {{kCode, "https://x/p/1", "2026-12-10", "a.jpg"}}},
+        {"2026-12-18", {{other, "https://x/p/2", "2026-12-17", "b.jpg"}}}},
+       {{"2026-12-18",
+         {{other, "https://x/p/2", "2026-12-17", "b.jpg"},
+          {other, "https://x/p/3", "2026-12-17", "c.jpg"}}}},
+       {2026, 12, 17},
+       {other, kCode}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir own;
+    for (const auto& [day, codes] : c.first) testing::write_day(own.path(), day, codes);
+    CodePage writer(own.path());
+    writer.write(kToday);
+    for (const auto& [day, codes] : c.then) testing::write_day(own.path(), day, codes);
+    writer.write(c.then_today);
+    const std::string html = testing::read_file(own.path() / "img_ewm" / page_name);
+    EXPECT_EQ(testing::card_texts(html), c.shown) << html;
+    // A new writer, reading every index afresh, makes the same page.
+    CodePage(own.path()).write(c.then_today);
+    EXPECT_EQ(testing::read_file(own.path() / "img_ewm" / page_name), html);
+  }
+}
+
+// The index and the page of a run fold the days long past once, together:
+// what the index read at its first row is what the page counts, though the
+// folder went since.
+TEST_F(CodePageTest, TheDaysLongPastAreFoldedOnceForTheIndexAndThePage) {
+  const std::string reposted = "https://weixin.qq.com/g/AwYAAReposted";
+  testing::write_day(dir.path(), "2026-11-20", {{reposted, "https://x/p/1", "2026-11-20", ""}});
+  testing::write_day(dir.path(), "2026-12-17", {{kCode, "https://x/p/2", "2026-12-17", "a.jpg"}});
+  const std::shared_ptr<EarlierDays> earlier =
+      EarlierDays::before_run(dir.path() / "img_ewm", kToday);
+  Record record(
+      dir.path(), "2026-12-18", [](const std::string&) {}, earlier);
+  record.add_row({.found = "2026-12-18 09:00:00",
+                  .file = "b.jpg",
+                  .invitation = reposted,
+                  .thread = "https://x/p/3",
+                  .post_date = "2026-12-18"});
+  EXPECT_NE(testing::read_file(root() / "2026-12-18" / "index.csv")
+                .find(reposted + ",https://x/p/3,2026-12-18,2026-11-27,,2026-11-20,"),
+            std::string::npos);
+  fs::remove_all(root() / "2026-11-20");
+
+  CodePage(dir.path(), earlier).write(kToday);
+  std::string html = page();
+  EXPECT_EQ(testing::card_texts(html), std::vector<std::string>{kCode});
+  EXPECT_NE(html.find("已过期的 1 个未列出"), std::string::npos);
+  // A page that folds every day itself finds no trace of the first post.
+  CodePage(dir.path()).write(kToday);
+  html = page();
+  EXPECT_EQ(testing::card_texts(html), (std::vector<std::string>{reposted, kCode}));
+  EXPECT_EQ(html.find("已过期的"), std::string::npos);
+}
+
+TEST_F(CodePageTest, ThePageShowsTheNewestCodesAndSaysHowManyMoreAreValid) {
+  std::vector<testing::IndexedCode> codes;
+  for (std::size_t n = 0; n < page_cards + 3; ++n) {
+    // The last three are the oldest posts.
+    codes.push_back({"https://weixin.qq.com/g/" + std::to_string(100000 + n), "https://x/p/1",
+                     n < page_cards ? "2026-12-18" : "2026-12-12", ""});
+  }
+  testing::write_day(dir.path(), "2026-12-18", codes);
+  CodePage(dir.path()).write(kToday);
+  const std::string html = page();
+  std::size_t cards = 0;
+  for (std::size_t at = 0; (at = html.find("<article>", at)) != std::string::npos; ++at) ++cards;
+  EXPECT_EQ(cards, page_cards);
+  EXPECT_NE(html.find(std::to_string(page_cards + 3) + " 个仍有效的二维码"), std::string::npos);
+  EXPECT_NE(
+      html.find("这里列出最新的 " + std::to_string(page_cards) + " 个，另有 3 个仍有效的未列出"),
+      std::string::npos);
+  for (std::size_t n = page_cards; n < page_cards + 3; ++n) {
+    EXPECT_EQ(html.find(std::to_string(100000 + n)), std::string::npos) << n;
+  }
 }
 
 }  // namespace

@@ -90,8 +90,18 @@ IndexRow written_row(IndexRow line, const std::string& earlier, const std::strin
   return line;
 }
 
-CodeIndex::CodeIndex(fs::path work_dir, std::string run_date, Warn warn)
-    : work_dir_(std::move(work_dir)), run_date_(std::move(run_date)), warn_(std::move(warn)) {}
+CodeIndex::CodeIndex(fs::path work_dir, std::string run_date, Warn warn,
+                     std::shared_ptr<EarlierDays> earlier)
+    : work_dir_(std::move(work_dir)),
+      run_date_(std::move(run_date)),
+      warn_(std::move(warn)),
+      earlier_(std::move(earlier)) {
+  if (!earlier_) {
+    const std::optional<Date> day = post_day(run_date_);
+    earlier_ = day ? EarlierDays::before_run(folder().parent_path(), *day)
+                   : std::make_shared<EarlierDays>(folder().parent_path(), "");
+  }
+}
 CodeIndex::~CodeIndex() = default;
 CodeIndex::CodeIndex(CodeIndex&&) noexcept = default;
 
@@ -132,8 +142,9 @@ void CodeIndex::add(const IndexRow& line) {
 void CodeIndex::read_earlier_days() {
   earlier_read_ = true;
   const fs::path root = folder().parent_path();
+  for (const std::string& problem : earlier_->problems()) warn_once(problem + index_incomplete);
   try {
-    fold_days(root, run_date_, history_,
+    fold_days(root, earlier_->until(), run_date_, history_,
               [this](const IndexFileInfo& info) { warn_once(info.problem + index_incomplete); });
   } catch (const std::exception& error) {
     warn_once(error.what() + std::string(index_incomplete));
@@ -211,8 +222,8 @@ bool CodeIndex::add_to(int number, const IndexRow& line, std::string& why_not) {
 }
 
 IndexRow CodeIndex::row_for(const IndexRow& line) const {
-  const std::optional<CodeSighting> known = history_.find(line.invitation);
-  std::optional<Date> earliest = post_day(line.post_date);
+  const std::optional<CodeSighting> known = find_in(earlier_->history(), history_, line.invitation);
+  std::optional<Date> earliest = counted_post_day(run_date_, line.post_date);
   if (known && known->earliest_post &&
       (!earliest || earlier_date(*known->earliest_post, *earliest))) {
     earliest = known->earliest_post;

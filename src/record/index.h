@@ -29,7 +29,8 @@ namespace tieba {
 IndexRow written_row(IndexRow line, const std::string& earlier, const std::string& expiry);
 
 // The index of one run date, for the whole run. The earlier days' indexes
-// are read once, at the first row; the day's own files are followed as
+// are read once, at the first row: those of EarlierDays through it, the
+// days after them by the index itself; the day's own files are followed as
 // they grow, each byte read once unless a file is replaced. A row costs the
 // same however large the day's files are. Memory grows with the number of
 // distinct texts (CodeHistory), not with the rows.
@@ -39,8 +40,10 @@ class CodeIndex {
   // a row that could not be written, the file the run's rows go to instead.
   using Warn = std::function<void(const std::string& sentence)>;
 
-  // Writes to the archive folder of `run_date` under `work_dir`.
-  CodeIndex(std::filesystem::path work_dir, std::string run_date, Warn warn);
+  // Writes to the archive folder of `run_date` under `work_dir`. `earlier`
+  // holds the days read once; without one, the index makes its own.
+  CodeIndex(std::filesystem::path work_dir, std::string run_date, Warn warn,
+            std::shared_ptr<EarlierDays> earlier = nullptr);
   ~CodeIndex();
   CodeIndex(CodeIndex&&) noexcept;
 
@@ -65,8 +68,9 @@ class CodeIndex {
   std::filesystem::path work_dir_;
   std::string run_date_;
   Warn warn_;
+  std::shared_ptr<EarlierDays> earlier_;
   bool earlier_read_ = false;
-  CodeHistory history_;  // the earlier days and the day's own files
+  CodeHistory history_;  // the days after earlier_'s and the day's own files
   std::map<int, std::unique_ptr<Followed>> files_;
   int target_ = 1;     // the number of the file this run adds to
   int last_seen_ = 0;  // the highest number of a day file seen

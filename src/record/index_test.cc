@@ -177,10 +177,17 @@ TEST_F(CodeIndexTest, AnEarlierDayNamesItsFirstRowWhileOtherFoldersArePassedOver
        {invite_a, invite_b, "later", "notes", "second file", "new", "new"}) {
     index.add(found(invitation));
   }
-  EXPECT_EQ(read_file(today()), file_of(row(invite_a, 0, "2026-12-16") +
-                                        row(invite_b, 0, "2026-12-10") + row("later", 0, "") +
-                                        row("notes", 0, "") + row("second file", 0, "2026-12-16") +
-                                        row("new", 0, "") + row("new", 0, "2026-12-18")));
+  // The earlier rows' post date, after the day they were found, counts as
+  // that day: their codes expire 7 days after it.
+  auto expiring = [](std::string line, const std::string& expiry) {
+    return line.replace(line.find("2026-12-24"), 10, expiry);
+  };
+  EXPECT_EQ(
+      read_file(today()),
+      file_of(expiring(row(invite_a, 0, "2026-12-16"), "2026-12-23") +
+              expiring(row(invite_b, 0, "2026-12-10"), "2026-12-17") + row("later", 0, "") +
+              row("notes", 0, "") + expiring(row("second file", 0, "2026-12-16"), "2026-12-23") +
+              row("new", 0, "") + row("new", 0, "2026-12-18")));
   EXPECT_THAT(problems, IsEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "record/page.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "record/html.h"
@@ -50,7 +51,8 @@ constexpr std::string_view head =
     "align-content:start;margin:0;font-size:13px}\n"
     "dt{color:#86909c}\n"
     "dd{margin:0}\n"
-    "dd.small{font-size:12px}\n"
+    "dd.small{font-size:12px;overflow-wrap:anywhere}\n"
+    "span.also{color:#4e5969}\n"
     "dd.pictures{display:flex;flex-wrap:wrap;gap:6px;margin-top:2px}\n"
     "dd.pictures img{display:block;width:72px;height:72px;object-fit:cover;border-radius:4px;"
     "background:#e5e6eb;overflow:hidden;font-size:10px}\n"
@@ -107,7 +109,11 @@ void summary(Writer& out, const PageModel& model) {
   if (model.cards.empty()) {
     out << "目前没有仍有效的二维码。";
   } else {
-    out << number(model.cards.size()) << " 个仍有效的二维码，新发的在前。";
+    out << number(model.cards.size() + model.more) << " 个仍有效的二维码，新发的在前。";
+  }
+  if (model.more > 0) {
+    out << "这里列出最新的 " << number(model.cards.size()) << " 个，另有 " << number(model.more)
+        << " 个仍有效的未列出。";
   }
   if (model.expired > 0) out << "已过期的 " << number(model.expired) << " 个未列出。";
   if (model.undated > 0) out << "发帖日期不明的 " << number(model.undated) << " 个未列出。";
@@ -118,13 +124,21 @@ void summary(Writer& out, const PageModel& model) {
   }
 }
 
-void title(Writer& out, const CodeCard& card) {
-  if (card.title.empty()) {
+// The title that heads a card: its newest thread's that has one; null
+// when the card's rows came from files without titles.
+const std::string* headline(const CodeCard& card) {
+  const auto titled = std::find_if(card.thread_titles.rbegin(), card.thread_titles.rend(),
+                                   [](const std::string& title) { return !title.empty(); });
+  return titled == card.thread_titles.rend() ? nullptr : &*titled;
+}
+
+void title(Writer& out, const std::string* headline) {
+  if (!headline) {
     out << "<h2 class=\"none\">未记录帖子标题</h2>\n";
     return;
   }
   out << "<h2>";
-  out.shown(card.title) << "</h2>\n";
+  out.shown(*headline) << "</h2>\n";
 }
 
 void drawing(Writer& out, const std::string& svg) {
@@ -144,12 +158,18 @@ void days_left(Writer& out, const CodeCard& card) {
       << number(card.days_left) << " 天</p>\n";
 }
 
-void thread_links(Writer& out, const CodeCard& card) {
+// Each thread's link, and after it its title where that is not the card's.
+void thread_links(Writer& out, const CodeCard& card, const std::string* headline) {
   out << "<dt>帖子</dt><dd class=\"small\">";
   for (std::size_t i = 0; i < card.threads.size(); ++i) {
     out << (i == 0 ? "<a href=\"" : "<br><a href=\"");
     out.attribute(card.threads[i]) << "\" rel=\"noreferrer noopener\" target=\"_blank\">";
     out.shown(card.threads[i], Breaks::at_separators) << "</a>";
+    if (i < card.thread_titles.size() && !card.thread_titles[i].empty() &&
+        card.thread_titles[i] != *headline) {
+      out << " <span class=\"also\">";
+      out.shown(card.thread_titles[i]) << "</span>";
+    }
   }
   out << "</dd>\n";
 }
@@ -168,7 +188,8 @@ void thumbnails(Writer& out, const CodeCard& card) {
 
 void card_html(Writer& out, const CodeCard& card, const DrawCode& draw) {
   out << "<article>\n";
-  title(out, card);
+  const std::string* heading = headline(card);
+  title(out, heading);
   drawing(out, draw(card.text));
   out << "<p class=\"text\">";
   out.shown(card.text, Breaks::at_separators) << "</p>\n";
@@ -181,7 +202,7 @@ void card_html(Writer& out, const CodeCard& card, const DrawCode& draw) {
     out << card.days[i];
   }
   out << "</dd>\n";
-  if (!card.threads.empty()) thread_links(out, card);
+  if (!card.threads.empty()) thread_links(out, card, heading);
   if (!card.pictures.empty()) thumbnails(out, card);
   out << "</dl>\n</article>\n";
 }

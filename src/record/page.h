@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
+#include "record/code_history.h"
 #include "record/index_reader.h"
 #include "record/page_model.h"
 
@@ -28,16 +30,21 @@ using DrawCode = std::function<const std::string&(const std::string& text)>;
 // The whole page, UTF-8, for `model`.
 std::string page_html(const PageModel& model, const DrawCode& draw);
 
-// The page of one run's working folder. Between writes it keeps what the
-// indexes hold, so that it reads again only the index files that changed
-// (today's, as rows are added), the listing of each day folder until the
-// folder changes, and the drawings of the codes shown, so that a code is
-// drawn once a run however often the page is written. What it keeps grows
-// with the distinct texts of all days (the fold, about 100 bytes each),
-// the names in the day folders, and the rows of the last eight days' posts.
+// The page of one run's working folder. The days before EarlierDays'
+// until() count through its fold, read once; the later days' index files
+// are read by the page. Between writes it keeps what those hold, so that it
+// reads again only the index files that changed (today's, as rows are
+// added), each changed file's share of the fold made anew from it; the
+// listing of each of those day folders until the folder changes; and the
+// drawings of the codes shown, so that a code is drawn once a run however
+// often the page is written. What it keeps grows with the texts of all days
+// (12 bytes each), the names in the later day folders, and their rows of
+// codes that may still be valid.
 class CodePage {
  public:
-  explicit CodePage(std::filesystem::path work_dir);
+  // `earlier` holds the days read once; without one, the page reads every
+  // day itself.
+  explicit CodePage(std::filesystem::path work_dir, std::shared_ptr<EarlierDays> earlier = nullptr);
 
   // Writes the page for `today` from every day's index files: to a
   // temporary file that then replaces the page, so the page on disk is
@@ -50,25 +57,29 @@ class CodePage {
     std::uintmax_t size = 0;
     std::filesystem::file_time_type modified{};
     bool whole = false;          // read whole as an index
-    std::vector<Sighting> rows;  // those that may_be_valid when read
+    Date kept_for{};             // the day whose may_be_valid chose the rows
+    std::vector<Sighting> rows;  // those that may_be_valid on kept_for
+    CodeHistory fold;            // every row
   };
 
   // A day folder as last listed: a folder's time changes with its entries.
   struct DayFolder {
     std::filesystem::file_time_type modified{};
     DayListing listing;
+    bool names = false;  // listing.files holds the folder's names
   };
 
-  const DayFolder& day_folder(const std::filesystem::path& root, const std::string& day);
+  const DayFolder& day_folder(const std::filesystem::path& root, const std::string& day,
+                              bool names);
   std::vector<std::string> refresh(const std::filesystem::path& root, Date today);
   KnownFile read(const std::filesystem::path& file, const std::string& day, Date today,
                  std::vector<std::string>& problems);
   std::string html(const PageModel& model);
 
   std::filesystem::path work_dir_;
+  std::shared_ptr<EarlierDays> earlier_;
   std::map<std::string, DayFolder> days_;
   std::map<std::filesystem::path, KnownFile> files_;
-  CodeHistory history_;                          // every row of files_
   std::map<std::string, std::string> drawings_;  // code text -> its SVG
 };
 

@@ -252,10 +252,10 @@ TEST_F(ChromiumPage, CardsOfTheLongestTextsFitAPhone) {
   std::vector<CodeCard> cards{card_of(group + std::string(2300, 'x')),
                               card_of(group + std::string(120, 'A') + "-" + std::string(60, 'b')),
                               card_of(std::string(3000, 'y'))};
-  cards[1].title = std::string(40, 'T') + " " + std::string(200, 'w');
   for (int i = 0; i < 30; ++i) {
     cards[1].threads.push_back("https://tieba.baidu.com/p/" + std::string(40, '9') + "_" +
                                std::to_string(i));
+    cards[1].thread_titles.push_back(std::string(40, 'T') + " " + std::string(200, 'a' + i));
     cards[1].pictures.push_back("2026-12-18/" + std::string(16, 'a' + i % 26) + "_2026-12-18.jpg");
   }
   testing::TempDir dir;

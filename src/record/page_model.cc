@@ -25,6 +25,14 @@ struct Gathered {
   std::set<std::string_view> days;
 };
 
+// A text that the rows show, and what orders its card.
+struct Candidate {
+  bool valid = false;
+  CodeSighting sighting{};
+  std::string_view last_day;  // the latest day of its rows
+  std::string_view text;
+};
+
 bool is_plain_file_name(const std::string& name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of(std::string_view("/\\\0:", 4)) == std::string::npos;
@@ -33,9 +41,9 @@ bool is_plain_file_name(const std::string& name) {
 void gather(Gathered& gathered, const Sighting& row, const PictureExists& exists) {
   CodeCard& card = gathered.card;
   ++card.sightings;
-  if (!row.title.empty()) card.title = row.title;
   if (is_link_address(row.thread) && gathered.threads.insert(row.thread).second) {
     card.threads.push_back(row.thread);
+    card.thread_titles.push_back(row.title);
   }
   if (is_plain_file_name(row.file) && !gathered.pictures.contains({row.day, row.file}) &&
       exists(row.day, row.file)) {
@@ -45,50 +53,91 @@ void gather(Gathered& gathered, const Sighting& row, const PictureExists& exists
   gathered.days.insert(row.day);
 }
 
+int day_key(Date date) { return date.year * 10000 + date.month * 100 + date.day; }
+
+// Newest first post first, then the latest seen, then by text.
+bool shown_before(const Candidate* a, const Candidate* b) {
+  const int a_post = day_key(*a->sighting.earliest_post);
+  const int b_post = day_key(*b->sighting.earliest_post);
+  return std::tie(b_post, b->last_day, a->text) < std::tie(a_post, a->last_day, b->text);
+}
+
+// The valid texts that `rows` show, in the page's order, the first
+// `max_cards` of them; the count of the others goes to `more`.
+std::vector<const Candidate*> chosen(std::unordered_map<std::string_view, Candidate>& texts,
+                                     std::size_t max_cards, int& more) {
+  std::vector<const Candidate*> valid;
+  for (auto& [text, candidate] : texts) {
+    candidate.text = text;
+    if (candidate.valid) valid.push_back(&candidate);
+  }
+  const std::size_t shown = std::min(max_cards, valid.size());
+  std::partial_sort(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(shown), valid.end(),
+                    shown_before);
+  more = static_cast<int>(valid.size() - shown);
+  valid.resize(shown);
+  return valid;
+}
+
 }  // namespace
 
 bool may_be_valid(const Sighting& row, Date today) {
-  const std::optional<Date> posted = post_day(row.post_date);
+  const std::optional<Date> posted = counted_post_day(row.day, row.post_date);
   return !posted || !earlier_date(latest_expiry(*posted), today);
 }
 
-PageModel page_model(const std::vector<Sighting>& rows, Date today, const PictureExists& exists) {
+PageModel page_model(const std::vector<Sighting>& rows, Date today, const PictureExists& exists,
+                     std::size_t max_cards) {
   CodeHistory history;
-  for (const Sighting& row : rows) history.add(row.day, row.invitation, row.post_date);
-  return page_model(rows, history, today, exists);
+  std::vector<const Sighting*> all;
+  for (const Sighting& row : rows) {
+    history.add(row.day, row.invitation, row.post_date);
+    all.push_back(&row);
+  }
+  const SightingCounts counts = count_sightings(history, CodeHistory(), today);
+  return page_model(all, history, counts, today, exists, max_cards);
 }
 
-PageModel page_model(const std::vector<Sighting>& rows, const CodeHistory& history, Date today,
-                     const PictureExists& exists) {
-  PageModel model{.today = today, .cards = {}, .expired = 0, .undated = 0, .problems = {}};
-  std::unordered_map<std::string_view, Gathered> texts;
-  history.for_each([&](const std::string& text, const CodeSighting& sighting) {
-    if (!sighting.earliest_post) {
-      ++model.undated;
-    } else if (!still_valid(sighting, today)) {
-      ++model.expired;
-    } else {
-      texts.emplace(text, Gathered{});
+PageModel page_model(const std::vector<const Sighting*>& rows, const CodeHistory& history,
+                     SightingCounts counts, Date today, const PictureExists& exists,
+                     std::size_t max_cards) {
+  PageModel model{.today = today,
+                  .cards = {},
+                  .more = 0,
+                  .expired = counts.expired,
+                  .undated = counts.undated,
+                  .problems = {}};
+  // Cards are made from the rows: a text the fold holds that no row shows
+  // any more (an index edited by hand since) gets none.
+  std::unordered_map<std::string_view, Candidate> texts;
+  for (const Sighting* row : rows) {
+    auto [at, added] = texts.try_emplace(row->invitation);
+    Candidate& candidate = at->second;
+    if (added) {
+      const std::optional<CodeSighting> sighting = history.find(row->invitation);
+      candidate.valid = sighting && still_valid(*sighting, today);
+      if (sighting) candidate.sighting = *sighting;
     }
-  });
-  for (const Sighting& row : rows) {
-    const auto valid = texts.find(row.invitation);
-    if (valid != texts.end()) gather(valid->second, row, exists);
+    candidate.last_day = std::max<std::string_view>(candidate.last_day, row->day);
   }
-  for (auto& [text, gathered] : texts) {
-    const CodeSighting sighting = *history.find(text);
+  const std::vector<const Candidate*> shown = chosen(texts, max_cards, model.more);
+  std::unordered_map<std::string_view, Gathered> cards;
+  for (const Candidate* candidate : shown) cards.try_emplace(candidate->text);
+  for (const Sighting* row : rows) {
+    const auto card = cards.find(row->invitation);
+    if (card != cards.end()) gather(card->second, *row, exists);
+  }
+  for (const Candidate* candidate : shown) {
+    Gathered& gathered = cards.at(candidate->text);
     CodeCard& card = gathered.card;
-    card.first_post = format_date(*sighting.earliest_post);
-    card.expiry = format_date(*latest_expiry(sighting));
-    card.days_left = days_between(today, *latest_expiry(sighting));
-    card.text = std::string(text);
+    const Date expiry = *latest_expiry(candidate->sighting);
+    card.text = std::string(candidate->text);
+    card.first_post = format_date(*candidate->sighting.earliest_post);
+    card.expiry = format_date(expiry);
+    card.days_left = days_between(today, expiry);
     card.days.assign(gathered.days.begin(), gathered.days.end());
     model.cards.push_back(std::move(card));
   }
-  std::sort(model.cards.begin(), model.cards.end(), [](const CodeCard& a, const CodeCard& b) {
-    return std::tie(b.first_post, b.days.back(), a.text) <
-           std::tie(a.first_post, a.days.back(), b.text);
-  });
   return model;
 }
 

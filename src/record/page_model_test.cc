@@ -18,18 +18,21 @@ Date day(const char* text) { return *parse_date(text); }
 TEST(PageModel, ACodeIsValidUntilSevenDaysAfterItsPost) {
   struct Case {
     const char* posted;
+    const char* found;
     const char* today;
     int days_left;  // -1: left out as expired
   };
-  for (const Case& c : std::vector<Case>{{"2026-12-18", "2026-12-18", 7},
-                                         {"2026-12-11", "2026-12-18", 0},
-                                         {"2026-12-10", "2026-12-18", -1},
-                                         {"2026-12-28", "2027-01-04", 0},     // across the year
-                                         {"2024-2-22", "2024-02-29", 0},      // a leap day
-                                         {"2026-12-20", "2026-12-18", 9}}) {  // posted "later"
-    SCOPED_TRACE(std::string(c.posted) + " on " + c.today);
-    const PageModel model = page_model({{"2026-12-18", kCode, kThread, c.posted, "a.jpg"}},
-                                       day(c.today), every_picture);
+  for (const Case& c :
+       std::vector<Case>{{"2026-12-18", "2026-12-18", "2026-12-18", 7},
+                         {"2026-12-11", "2026-12-11", "2026-12-18", 0},
+                         {"2026-12-10", "2026-12-12", "2026-12-18", -1},
+                         {"2026-12-28", "2026-12-28", "2027-01-04", 0},      // across the year
+                         {"2024-2-22", "2024-02-22", "2024-02-29", 0},       // a leap day
+                         {"2026-12-20", "2026-12-18", "2026-12-18", 7},      // posted "later"
+                         {"2026-12-20", "2026-12-10", "2026-12-18", -1}}) {  // found long ago
+    SCOPED_TRACE(std::string(c.posted) + " found " + c.found + " on " + c.today);
+    const PageModel model =
+        page_model({{c.found, kCode, kThread, c.posted, "a.jpg"}}, day(c.today), every_picture);
     if (c.days_left < 0) {
       EXPECT_TRUE(model.cards.empty());
       EXPECT_EQ(model.expired, 1);
@@ -87,17 +90,19 @@ TEST(PageModel, OneCardPerTextWithEveryThreadAndDayOnce) {
 }
 
 // A file with the eight earlier columns gives rows without a title.
-TEST(PageModel, ACardHasTheTitleOfItsLastRowWithOne) {
+TEST(PageModel, EachThreadHasTheTitleOfItsFirstRow) {
   const std::vector<Sighting> rows{
       {"2026-12-16", kCode, kThread, "2026-12-16", "a.jpg", "互粉群"},
-      {"2026-12-17", kCode, kThread, "2026-12-17", "b.jpg", "福利 二群"},
-      {"2026-12-18", kCode, kThread, "2026-12-18", "c.jpg"},
-      {"2026-12-18", kOther, kThread, "2026-12-18", "d.jpg"}};
+      {"2026-12-17", kCode, "https://tieba.baidu.com/p/2", "2026-12-17", "b.jpg", "福利 二群"},
+      {"2026-12-17", kCode, "javascript:alert(1)", "2026-12-17", "c.jpg", "不是帖子"},
+      {"2026-12-18", kCode, kThread, "2026-12-18", "d.jpg", "改过的标题"},
+      {"2026-12-18", kCode, "https://tieba.baidu.com/p/3", "2026-12-18", "e.jpg"}};
   const PageModel model = page_model(rows, day("2026-12-18"), every_picture);
-  ASSERT_EQ(model.cards.size(), 2u);
-  EXPECT_EQ(model.cards[0].text, kOther);
-  EXPECT_EQ(model.cards[0].title, "");
-  EXPECT_EQ(model.cards[1].title, "福利 二群");
+  ASSERT_EQ(model.cards.size(), 1u);
+  EXPECT_EQ(model.cards[0].threads,
+            (std::vector<std::string>{kThread, "https://tieba.baidu.com/p/2",
+                                      "https://tieba.baidu.com/p/3"}));
+  EXPECT_EQ(model.cards[0].thread_titles, (std::vector<std::string>{"互粉群", "福利 二群", ""}));
 }
 
 TEST(PageModel, OnlyPicturesThatStillExistAndNameAFileOfTheDayAreShown) {
@@ -128,6 +133,30 @@ TEST(PageModel, CardsComeNewestPostFirstThenLatestSeenThenByText) {
     order.push_back(card.text);
   }
   EXPECT_EQ(order, (std::vector<std::string>{"y", "z", "b", "a", "c"}));
+}
+
+TEST(PageModel, TheNewestCardsAreShownAndTheOthersCounted) {
+  std::vector<Sighting> rows;
+  for (int n = 0; n < 30; ++n) {
+    const std::string posted = format_date(days_before(day("2026-12-18"), n % 6));
+    rows.push_back({posted, "code " + std::to_string(100 + n), kThread, posted, "a.jpg"});
+  }
+  rows.push_back({"2026-12-01", "expired", kThread, "2026-12-01", "a.jpg"});
+  for (const std::size_t limit :
+       {std::size_t{0}, std::size_t{4}, std::size_t{30}, std::size_t{99}}) {
+    SCOPED_TRACE(limit);
+    const PageModel all = page_model(rows, day("2026-12-18"), every_picture, 99);
+    const PageModel some = page_model(rows, day("2026-12-18"), every_picture, limit);
+    ASSERT_EQ(some.cards.size(), std::min<std::size_t>(limit, 30));
+    EXPECT_EQ(some.more, static_cast<int>(30 - some.cards.size()));
+    EXPECT_EQ(some.expired, 1);
+    for (std::size_t i = 0; i < some.cards.size(); ++i) {
+      EXPECT_EQ(some.cards[i].text, all.cards[i].text);
+    }
+  }
+  // Newest first: the 5 posted on the 18th come before any other.
+  const PageModel five = page_model(rows, day("2026-12-18"), every_picture, 5);
+  for (const CodeCard& card : five.cards) EXPECT_EQ(card.first_post, "2026-12-18") << card.text;
 }
 
 }  // namespace

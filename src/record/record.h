@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,9 @@ namespace tieba {
 
 class Record {
  public:
-  Record(const std::filesystem::path& work_dir, const std::string& run_date, CodeIndex::Warn warn);
+  // `earlier` holds the days read once (CodeIndex).
+  Record(const std::filesystem::path& work_dir, const std::string& run_date, CodeIndex::Warn warn,
+         std::shared_ptr<EarlierDays> earlier = nullptr);
 
   const std::filesystem::path& folder() const { return folder_; }
 

@@ -44,7 +44,7 @@ constexpr std::string_view head =
     "div.code svg{display:block;max-width:100%;height:auto}\n"
     "div.none{color:#86909c;text-align:center}\n"
     "p.text{margin:12px 0 4px;font:14px/1.4 ui-monospace,Consolas,monospace;text-align:center;"
-    "max-width:100%}\n"
+    "max-width:100%;overflow-wrap:anywhere}\n"
     "p.left{margin:0 0 8px;font-weight:bold;color:#00a870}\n"
     "p.left.soon{color:#e37318}\n"
     "dl{display:grid;grid-template-columns:auto minmax(0,1fr);gap:2px 10px;justify-self:stretch;"

@@ -1,5 +1,6 @@
 #include "record/shown_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "record/html.h"
@@ -112,8 +113,17 @@ class Shower {
 
 bool is_separator(char c) { return c == '/' || c == '_'; }
 
+// Characters between which a browser never breaks a line: a part made of
+// them alone needs no box to hold it together.
+bool holds_together(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view(".:%=&#~+@*/_").find(c) != std::string_view::npos;
+}
+
 // The parts of `text` between spaces, each cut after its runs of
-// separators, every one in a box that the line breaks around.
+// separators: a break allowed after each, and a part that a browser could
+// break inside (at a '-', between Chinese characters) in a box that the
+// line breaks around.
 void show_in_parts(Shower& shower, std::string& out, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
@@ -127,9 +137,15 @@ void show_in_parts(Shower& shower, std::string& out, std::string_view text) {
            !(end > i && is_separator(text[end - 1]) && !is_separator(text[end]))) {
       ++end;
     }
-    out += "<span class=\"w\">";
-    shower.part(text.substr(i, end - i));
-    out += "</span>";
+    const std::string_view part = text.substr(i, end - i);
+    if (std::all_of(part.begin(), part.end(), holds_together)) {
+      shower.part(part);
+      if (end < text.size() && text[end] != ' ') out += "<wbr>";
+    } else {
+      out += "<span class=\"w\">";
+      shower.part(part);
+      out += "</span>";
+    }
     i = end;
   }
 }

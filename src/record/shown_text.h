@@ -19,7 +19,8 @@ enum class Breaks {
   natural,  // where the browser breaks text
   // After a run of '/' or '_' and at spaces only, so that an address or a
   // file name breaks between its parts and never inside one (at a '-',
-  // say), unless a part alone is wider than the line.
+  // say), unless a part alone is wider than the line: the text's element
+  // must let a word break anywhere (overflow-wrap) for that.
   at_separators,
 };
 

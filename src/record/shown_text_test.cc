@@ -55,14 +55,16 @@ TEST(AppendShown, InvisibleCharactersAndBrokenBytesShowAsEscapes) {
 }
 
 TEST(AppendShown, AddressesBreakAfterSeparatorsAndAtSpacesOnly) {
-  auto part = [](const std::string& text) { return "<span class=\"w\">" + text + "</span>"; };
+  auto box = [](const std::string& text) { return "<span class=\"w\">" + text + "</span>"; };
   for (const Case& c : std::vector<Case>{
            {"https://weixin.qq.com/g/AwYAAHxx-Hb9mQ2",
-            part("https://") + part("weixin.qq.com/") + part("g/") + part("AwYAAHxx-Hb9mQ2")},
-           {"k3v9x0a1m2b7c4d8_2026-12-17.jpg", part("k3v9x0a1m2b7c4d8_") + part("2026-12-17.jpg")},
-           {"扫码进群,  a/_/b__", part("扫码进群,") + "  " + part("a/_/") + part("b__")},
-           {"/a_", part("/") + part("a_")},
-           {"e\u202E/x", part("e" + ctl("\\u202E") + "/") + part("x")},
+            "https://<wbr>weixin.qq.com/<wbr>g/<wbr>" + box("AwYAAHxx-Hb9mQ2")},
+           {"https://tieba.baidu.com/p/9123456710?pn=2#a",
+            "https://<wbr>tieba.baidu.com/<wbr>p/<wbr>" + box("9123456710?pn=2#a")},
+           {"k3v9x0a1m2b7c4d8_2026-12-17.jpg", "k3v9x0a1m2b7c4d8_<wbr>" + box("2026-12-17.jpg")},
+           {"扫码进群,  a/_/b__", box("扫码进群,") + "  a/_/<wbr>b__"},
+           {"/a_ b/", "/<wbr>a_ b/"},
+           {"e\u202E/x", box("e" + ctl("\\u202E") + "/") + "x"},
            {"", ""},
        }) {
     std::string out;

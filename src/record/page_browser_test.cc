@@ -80,6 +80,9 @@ TEST_F(PageInBrowser, TheDocumentHoldsNoScriptAndShowsMarkupAsText) {
   const std::string dom = browser_->dump_dom(page());
   EXPECT_EQ(dom.find("<script"), std::string::npos) << dom;
   EXPECT_EQ(dom.find("javascript:"), std::string::npos) << dom;
+  EXPECT_EQ(testing::element_texts(dom, "<p class=\"summary\">"),
+            std::vector<std::string>{"更新于 2026-12-18：7 个仍有效的二维码，新发的在前。"
+                                     "已过期的 1 个未列出。"});
   EXPECT_EQ(testing::card_texts(dom), testing::sample_valid_codes());
   // The first two cards' threads have titles, the rest came from rows without.
   EXPECT_EQ(testing::element_texts(dom, "<h2><bdi>"),

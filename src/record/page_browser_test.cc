@@ -264,6 +264,11 @@ TEST_F(ChromiumPage, CardsOfTheLongestTextsFitAPhone) {
   testing::TempDir dir;
   const fs::path page = dir.path() / page_name;
   write_page(page, cards);
+  // The newest thread's title heads the card, the other threads say theirs.
+  const std::string html = testing::read_file(page);
+  EXPECT_EQ(testing::element_texts(html, "<h2><bdi>"),
+            std::vector<std::string>{cards[1].thread_titles.back()});
+  EXPECT_EQ(testing::element_texts(html, "<span class=\"also\">").size(), 29u);
   const testing::PageProbe probe = testing::probe_page(*browser_, page, 320, 12000);
   EXPECT_EQ(probe.viewport_width, 320);
   EXPECT_LE(probe.scroll_width, 320) << "the page scrolls sideways";

@@ -6,20 +6,28 @@
 #                       then the Windows build's tests under Wine
 #   ./build.sh fuzz     build and run each fuzz target for FUZZ_SECONDS (default 60)
 #   ./build.sh bench    build and run the benchmarks
-#   ./build.sh build    build only
+#   ./build.sh build    build the program only (build/app/tieba_cai), as run does
 #   ./build.sh windows  cross-build build/windows/tieba_cai.exe (static, mingw-w64)
 set -eu
 cd "$(dirname "$0")"
 ROOT=$(pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev python3 openssl
-  libcurl4-openssl-dev libzbar-dev libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev
-  libzxing-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
-  iproute2 util-linux chromium fonts-wqy-microhei fonts-noto-color-emoji"
+# What the program needs to be built; the tests, benchmarks and fuzz targets
+# need the rest as well (a test CA, a local server, a private network, a
+# browser for the page, clang for libFuzzer).
+PROGRAM_PACKAGES="build-essential cmake pkg-config libcurl4-openssl-dev libzbar-dev
+  libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev libzxing-dev zlib1g-dev"
+TEST_PACKAGES="clang libclang-rt-14-dev python3 openssl libgtest-dev libgmock-dev
+  libbenchmark-dev libqrencode-dev iproute2 util-linux chromium fonts-wqy-microhei
+  fonts-noto-color-emoji"
+
+program_deps() {
+  sh "$ROOT/tools/install-packages.sh" $PROGRAM_PACKAGES
+}
 
 deps() {
-  sh "$ROOT/tools/install-packages.sh" $PACKAGES
+  sh "$ROOT/tools/install-packages.sh" $PROGRAM_PACKAGES $TEST_PACKAGES
 }
 
 build() {  # build DIR [cmake options...]
@@ -58,8 +66,12 @@ windows() {
 }
 
 case "${1:-}" in
-  build) deps; build "$ROOT/build/release" ;;
-  run) deps; build "$ROOT/build/app" -DBUILD_TESTING=OFF; exec "$ROOT/build/app/tieba_cai" ;;
+  build) program_deps; build "$ROOT/build/app" -DBUILD_TESTING=OFF ;;
+  run)
+    program_deps
+    build "$ROOT/build/app" -DBUILD_TESTING=OFF
+    exec "$ROOT/build/app/tieba_cai"
+    ;;
   test)
     deps
     build "$ROOT/build/release"

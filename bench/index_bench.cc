@@ -86,6 +86,7 @@ void BM_FirstRowAfterAYear(benchmark::State& state) {
     fill(work.path(), format_date(days_before(run_date, day)),
          state.range(1) == 0 ? 0 : static_cast<long long>(day) * rows, rows);
   }
+  state.counters["setup_rss_mib"] = peak_rss_mib();
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove_all(archive_folder(work.path(), format_date(run_date)));

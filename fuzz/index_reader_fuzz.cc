@@ -25,8 +25,9 @@ void check(bool ok) {
 using Fields = std::vector<std::string>;
 
 Fields fields(const tieba::IndexRow& row) {
-  return {row.found,     row.file,   row.invitation, row.thread,
-          row.post_date, row.expiry, row.picture,    row.earlier};
+  Fields all;
+  for (const tieba::IndexColumn& column : tieba::index_columns) all.push_back(row.*column.field);
+  return all;
 }
 
 struct Read {

@@ -98,14 +98,22 @@ TEST_F(WalkTest, NoPagesForZeroOrNegativeCounts) {
   EXPECT_TRUE(fake.http.requests.empty());
 }
 
+// The failure names the forum as typed and the page, counted from 1.
 TEST_F(WalkTest, ListPageThatCannotBeFetchedLeavesTheWalk) {
-  try {
-    collector.ba_content("互粉", 1);
-    FAIL() << "expected the failure to leave the walk";
-  } catch (const HttpError& e) {
-    EXPECT_EQ(std::string(e.what()), kList + "0（Couldn't connect to server）");
-  }
+  const auto failure_of = [this](long long pages) -> std::string {
+    try {
+      collector.ba_content("互粉", pages);
+    } catch (const Failure& e) {
+      return e.what();
+    }
+    return "no failure";
+  };
+  EXPECT_EQ(failure_of(1), "无法打开贴吧“互粉”的第 1 页（Couldn't connect to server）");
   EXPECT_EQ(fake.console.transcript, "");
+
+  fake.http.serve(kList + "0", "<div class=\"threadlist_title pull_left j_th_tit \">no link</div>");
+  EXPECT_EQ(failure_of(2), "无法打开贴吧“互粉”的第 2 页（Couldn't connect to server）");
+  EXPECT_EQ(fake.console.transcript, "<pause 3>\n");
 }
 
 TEST_F(WalkTest, InterruptDropsTheThreadButEndsTheWalkDuringListFetchOrPause) {

@@ -88,6 +88,12 @@ void expect_warning(const Outcome& outcome, const std::string& reason) {
       << outcome.err;
 }
 
+// The warning names the cause in words, then the client's own reason.
+void expect_cause(const Outcome& outcome, const std::string& cause) {
+  expect_warning(outcome, kAnyReason);
+  EXPECT_TRUE(outcome.err.starts_with("提示：无法读取软件公告（" + cause + "，")) << outcome.err;
+}
+
 class BbgxTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -157,15 +163,15 @@ std::vector<Case> cases() {
       {"empty body", {notice("")}, "", "第 1 行不是版本号"},
       {"invalid UTF-8", {notice("1.0\nurl\nmsg\n\xC0\xAF\n")}, "", "内容不是 UTF-8 文本"},
       {"HTML page", {notice("<html><body>1.1</body></html>\n\n\n\n")}, "", "第 1 行不是版本号"},
-      {"404 page", {}, "", "HTTP 404"},
+      {"404 page", {}, "", "服务器上没有这个文件，HTTP 404"},
       {"error status with a notice body",
        {notice("1.1\nhttps://d.invalid/\nm\n0\n", 503)},
        "",
-       "HTTP 503"},
+       "服务器出了故障，HTTP 503"},
       {"redirect to a missing page",
        {Route{"@", 302, "", {{"Location", "https://tieba-cai.invalid/gone"}}}},
        "",
-       "HTTP 404"},
+       "服务器上没有这个文件，HTTP 404"},
       {"redirect to a notice",
        {Route{"@", 301, "", {{"Location", "/yy/moved.txt"}}},
         Route{"/yy/moved.txt", 200, "1.0\nu\nm\n搬家了\n"}},
@@ -223,7 +229,7 @@ TEST_F(BbgxTest, RefusesARedirectToPlainHttp) {
                           Route{"/hop", 302, "", {{"Location", "http://tieba-cai.invalid/forged"}}},
                           forged});
     Outcome outcome = run_bbgx(server.connect_to());
-    expect_warning(outcome, kAnyReason);
+    expect_cause(outcome, "网址无法使用");
     EXPECT_EQ(outcome.transcript, "");
     EXPECT_TRUE(outcome.opened.empty());
     EXPECT_FALSE(outcome.end_status);
@@ -240,7 +246,7 @@ TEST_F(BbgxTest, WarnsOnAnUntrustedCertificate) {
   FixtureServer server({Route{target_, 200, "1.1\nhttps://d.invalid/\nm\n0\n"}},
                        Certificate::untrusted);
   Outcome outcome = run_bbgx(server.connect_to());
-  expect_warning(outcome, kAnyReason);
+  expect_cause(outcome, "服务器的证书无法验证");
   EXPECT_EQ(outcome.transcript, "");
   EXPECT_TRUE(outcome.opened.empty());
   EXPECT_FALSE(outcome.end_status);
@@ -259,7 +265,7 @@ TEST_F(BbgxTest, WarnsWhenTheServerIsUnreachable) {
   std::string port = std::to_string(ntohs(addr.sin_port));
   Outcome outcome = run_bbgx({std::string(kHost) + ":443:127.0.0.1:" + port});
   close(fd);
-  expect_warning(outcome, kAnyReason);
+  expect_cause(outcome, "服务器拒绝连接");
   EXPECT_EQ(outcome.transcript, "");
   EXPECT_FALSE(outcome.end_status);
 }

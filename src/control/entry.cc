@@ -7,6 +7,11 @@
 #include "platform/errors.h"
 
 namespace tieba {
+namespace {
+
+constexpr int kInterruptedStatus = 130;
+
+}  // namespace
 
 int run_guarded(Console& console, const std::function<int()>& body) {
   try {
@@ -14,7 +19,7 @@ int run_guarded(Console& console, const std::function<int()>& body) {
   } catch (const EndProgram& end) {
     return end.status;
   } catch (const Interrupted&) {
-    return 130;
+    return kInterruptedStatus;
   } catch (const std::exception& failure) {
     console.error_line(std::string("错误：") + failure.what());
   } catch (...) {
@@ -32,6 +37,17 @@ int run_program(Platform& platform) {
     return 0;
   });
   if (collector) collector->finish();
+  return status;
+}
+
+int keep_window_open(Console& console, int status) {
+  if (status == kInterruptedStatus || !console.closes_with_program()) return status;
+  console.write("按回车键退出");
+  try {
+    console.read_line();
+  } catch (const Interrupted&) {
+    // Ctrl-C closes the window as well as Enter does.
+  }
   return status;
 }
 

@@ -7,7 +7,7 @@
 int main() {
   tieba::install_interrupt_handler();
   auto console = tieba::make_system_console();
-  return tieba::run_guarded(*console, [&] {
+  const int status = tieba::run_guarded(*console, [&] {
     auto http = tieba::make_curl_http();
     auto clock = tieba::make_system_clock();
     auto sleeper = tieba::make_system_sleeper();
@@ -18,4 +18,5 @@ int main() {
                              *browser, *random,  *interrupts, "."};
     return tieba::run_program(platform);
   });
+  return tieba::keep_window_open(*console, status);
 }

@@ -8,6 +8,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "testing/dialogue.h"
@@ -45,6 +48,36 @@ TEST(Executable, TalksThroughPipesAndWarnsOfAnUnreadableNotice) {
   if (!testing::enter_private_network()) return;
   testing::TempDir dir;  // nothing listens: the notice cannot be fetched
   testing::check_offline_run(run_tieba(dir, {.input = testing::kOfflineInput}));
+}
+
+// The line that ends the program names the forum as typed and the cause in
+// words, then libcurl's own reason; through pipes nothing waits for Enter.
+TEST(Executable, AListPageThatCannotBeFetchedEndsWithTheForumAndTheCause) {
+  if (!testing::enter_private_network()) return;
+  const struct {
+    const char* what;
+    std::optional<testing::Certificate> server;
+    std::string cause;
+  } cases[] = {
+      {"nothing listens", std::nullopt, "服务器拒绝连接，"},
+      {"a certificate no trusted CA signed", testing::Certificate::untrusted,
+       "服务器的证书无法验证，"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<testing::FixtureServer> server;
+    if (c.server) server.emplace(std::vector<Route>{}, *c.server, 443, 80);
+    testing::TempDir dir;
+    auto run = run_tieba(dir, {.input = "互粉\n1\n"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, kBanner + kAskName + kAskCount);
+    const std::string line = "错误：无法打开贴吧“互粉”的第 1 页（" + c.cause;
+    const std::size_t at = run.err.find(line);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    EXPECT_TRUE(at == 0 || run.err[at - 1] == '\n') << run.err;
+    EXPECT_GT(run.err.size(), at + line.size() + std::string("）\n").size()) << run.err;
+    EXPECT_TRUE(run.err.ends_with("）\n")) << run.err;
+  }
 }
 
 TEST(Executable, WalksAForumServedLocally) {

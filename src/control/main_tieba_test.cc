@@ -53,8 +53,7 @@ TEST(Entry, AFailedListPageEndsWithOneLineOnStandardErrorAndStatusOne) {
   Session run({"互粉", "1"});
   EXPECT_EQ(run.go(), 1);
   EXPECT_EQ(run.fake.console.err,
-            "错误：https://tieba.baidu.com/f?kw=%E4%BA%92%E7%B2%89&ie=utf-8&pn=0"
-            "（Couldn't connect to server）\n");
+            "错误：无法打开贴吧“互粉”的第 1 页（Couldn't connect to server）\n");
   EXPECT_EQ(run.fake.console.out, kBanner + kPrompts);
 }
 

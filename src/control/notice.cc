@@ -28,7 +28,7 @@ void require_lines(const std::vector<std::string_view>& lines, size_t needed) {
 
 std::vector<std::string_view> checked_lines(const HttpReply& reply) {
   if (reply.status < 200 || reply.status > 299) {
-    throw NoticeUnreadable("HTTP " + std::to_string(reply.status));
+    throw NoticeUnreadable(http_status_reason(reply.status));
   }
   if (!is_valid_utf8(reply.body)) throw NoticeUnreadable("内容不是 UTF-8 文本");
   return split_lines(reply.body);

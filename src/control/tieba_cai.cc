@@ -4,6 +4,7 @@
 
 #include "control/notice_check.h"
 #include "control/settings.h"
+#include "platform/interrupt.h"
 #include "walk/forum_site.h"
 
 namespace tieba {
@@ -73,11 +74,13 @@ void tieba_cai::print_detection(const PictureOutcome& outcome) {
 
 // The picture is archived once; each detection line gets its row in the
 // index right after it is printed, and the page is written when the rows
-// are in, so that it shows every code archived however the program ends.
+// are in, so that it shows every code archived however the program ends: a
+// second interrupt meanwhile ends the program once the page is written.
 PictureReport tieba_cai::picture_step(const PictureLink& link) {
   const PictureOutcome outcome = screen(link.url, link.post_date);
   if (outcome.failed()) return {.read = false, .codes = 0};
   if (outcome.invitations.empty()) return {.read = true, .codes = 0};
+  const FinishBeforeEnding record_whole;
   try {
     record_.archive(outcome.name, outcome.picture, platform_.interrupts);
   } catch (...) {

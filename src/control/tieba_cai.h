@@ -63,4 +63,10 @@ int run_guarded(Console& console, const std::function<int()>& body);
 // The start-up order under the catch-all; returns the exit status.
 int run_program(Platform& platform);
 
+// The program's last step: when its console window closes with it, shows
+// "按回车键退出" and waits for Enter (or the end of input), so that the last
+// lines stay to be read; not after an interrupt, which the user gave to end
+// it. Returns `status`.
+int keep_window_open(Console& console, int status);
+
 }  // namespace tieba

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "platform/clock.h"
 #include "record/page.h"
@@ -74,6 +75,20 @@ class WineExecutable : public ::testing::Test {
   testing::TempDir dir_;  // the program's working folder
   std::unique_ptr<testing::WineSession> wine_;
 };
+
+// Answers the two questions at the console, forum and page count, and waits
+// for the line of the list page that cannot be fetched.
+void answer_until_the_failure(testing::PtyProcess& program) {
+  ASSERT_TRUE(program.wait_for_output(kAskName, std::chrono::seconds(60))) << program.output();
+  ASSERT_TRUE(program.wait_for_keys_read(std::chrono::seconds(10))) << program.output();
+  program.type("互粉\r");
+  ASSERT_TRUE(program.wait_for_output(testing::kAskCount, std::chrono::seconds(10)))
+      << program.output();
+  program.type("1\r");
+  ASSERT_TRUE(program.wait_for_output("错误：无法打开贴吧“互粉”的第 1 页（服务器拒绝连接，",
+                                      std::chrono::seconds(30)))
+      << program.output();
+}
 
 TEST_F(WineExecutable, TalksThroughPipesAndWarnsOfAnUnreadableNotice) {
   if (!enter()) return;  // nothing listens: the notice cannot be fetched
@@ -214,6 +229,31 @@ TEST_F(WineExecutable, CtrlCAtAConsolePromptWithPartialInputEndsTheProgram) {
   auto sent = Clock::now();
   EXPECT_EQ(program->wait_for_exit(std::chrono::seconds(10)), 130) << program->output();
   EXPECT_LT(Clock::now() - sent, kNoticed);
+}
+
+// Wine gives a program started from a terminal a console of its own, as a
+// double-click does on Windows: it lists the program alone. A failure's line
+// stays on it until Enter.
+TEST_F(WineExecutable, AConsoleOfItsOwnWaitsForEnterAfterTheLastLine) {
+  if (!enter()) return;  // nothing listens: no notice, no list page
+  auto program = wine_->start_on_terminal({std::getenv(kExeVariable)}, dir_.path().string());
+  answer_until_the_failure(*program);
+  ASSERT_TRUE(program->wait_for_output("按回车键退出", std::chrono::seconds(30)))
+      << program->output();
+  EXPECT_EQ(program->wait_for_exit(std::chrono::seconds(2)), std::nullopt) << "no wait";
+  program->type("\r");
+  EXPECT_EQ(program->wait_for_exit(std::chrono::seconds(10)), 1) << program->output();
+}
+
+// Started from cmd, which shares the console and stays, it ends at once.
+TEST_F(WineExecutable, AConsoleThatCmdSharesEndsAtOnce) {
+  if (!enter()) return;
+  std::string exe = "Z:" + std::string(std::getenv(kExeVariable));
+  std::replace(exe.begin(), exe.end(), '/', '\\');
+  auto program = wine_->start_on_terminal({"cmd", "/c", exe}, dir_.path().string());
+  answer_until_the_failure(*program);
+  EXPECT_EQ(program->wait_for_exit(std::chrono::seconds(30)), 1) << program->output();
+  EXPECT_EQ(program->output().find("按回车键退出"), std::string::npos) << program->output();
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ class Console {
   // Reads one line without its line end ("\n" or "\r\n"); nullopt at end of
   // input. Throws Interrupted on a console interrupt.
   virtual std::optional<std::string> read_line() = 0;
+  // True when the console window is the program's alone and closes as it
+  // ends, as after a double-click on Windows: no other process shares it,
+  // and input and output are the console itself, not a pipe or a file.
+  virtual bool closes_with_program() const { return false; }
 
   void line(std::string_view text) {
     write(text);

@@ -73,6 +73,14 @@ class WindowsConsole : public Console {
 
   std::optional<std::string> read_line() override { return lines_.read_line(); }
 
+  // A console that cmd.exe or PowerShell started the program from lists
+  // that shell too.
+  bool closes_with_program() const override {
+    if (!in_.console || !out_.console) return false;
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) == 1;
+  }
+
  private:
   // Reads more input into `buffer`; false at end of input.
   bool fill(std::string& buffer) {

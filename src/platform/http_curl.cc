@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/curl_causes.h"
 #include "platform/http.h"
 #include "platform/interrupt.h"
 #ifdef _WIN32
@@ -298,11 +299,16 @@ void Request::set_lists(const HttpOptions& options, const CurlSettings& settings
   if (connect_to_) set(CURLOPT_CONNECT_TO, connect_to_.get());
 }
 
+// The cause in words, then libcurl's own: its error buffer, or the code's text.
 std::string Request::reason(CURLcode code) const {
   if (transfer_.too_large) {
-    return "body too large: more than " + std::to_string(transfer_.max_body) + " bytes";
+    return with_cause("下载的内容太大",
+                      "body too large: more than " + std::to_string(transfer_.max_body) + " bytes");
   }
-  return error_[0] ? std::string(error_) : std::string(curl_easy_strerror(code));
+  long os_error = 0;
+  curl_easy_getinfo(easy_.get(), CURLINFO_OS_ERRNO, &os_error);
+  return with_cause(curl_cause(code, os_error),
+                    error_[0] ? std::string(error_) : std::string(curl_easy_strerror(code)));
 }
 
 // Drives the transfer until it ends; an interrupt wakes the poll.

@@ -259,6 +259,37 @@ TEST(HttpCurlTest, FailureNamesTheAddressAndTheReason) {
   }
 }
 
+// Real failures name their cause in words before libcurl's own reason.
+TEST(HttpCurlTest, FailuresNameTheirCauseInWords) {
+  FixtureServer good({{.target = "/stall", .body = "never sent", .stall = true},
+                      {.target = "/big", .body = std::string(2000, 'b')}});
+  FixtureServer untrusted({{.target = "/p", .body = "page"}}, Certificate::untrusted);
+  const struct {
+    const char* what;
+    std::vector<std::string> connect_to;
+    std::string target;
+    HttpOptions options;
+    std::string cause;
+  } cases[] = {
+      {"closed port", {"tieba.baidu.com:443:127.0.0.1:1"}, "/f", {}, "服务器拒绝连接，"},
+      {"certificate", untrusted.connect_to(), "/p", {}, "服务器的证书无法验证，"},
+      {"time-out", good.connect_to(), "/stall", {.total_timeout_ms = 300}, "等待服务器超时，"},
+      {"too large", good.connect_to(), "/big", {.max_body = 1000}, "下载的内容太大，"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto http =
+        make_curl_http({.ca_bundle = FixtureServer::ca_bundle(), .connect_to = c.connect_to});
+    try {
+      http->get("https://tieba.baidu.com" + c.target, c.options);
+      ADD_FAILURE() << "no failure";
+    } catch (const HttpError& e) {
+      EXPECT_TRUE(e.reason().starts_with(c.cause)) << e.reason();
+      EXPECT_GT(e.reason().size(), c.cause.size()) << "the technical reason is kept";
+    }
+  }
+}
+
 TEST(HttpCurlTest, InterruptEndsTheTransferWithInterrupted) {
   FixtureServer server({{.target = "/wait", .body = "x", .delay_s = 30}});
   auto http = client_for(server);

@@ -3,7 +3,8 @@
 // Interrupted; interrupt_posix.h and interrupt_win32.h say how each
 // platform wakes them. A second interrupt within 2 seconds of the first
 // ends the program at once with status 130, after removing the temporary
-// file being written (platform/files.h).
+// file being written (platform/files.h), or, while a FinishBeforeEnding
+// lives, as soon as the last one ends.
 #pragma once
 
 #include <memory>
@@ -33,5 +34,21 @@ void throw_if_interrupted();
 // Forgets every interrupt seen so far, pending or recent; for tests that
 // simulate one.
 void forget_interrupts();
+
+// For the few steps that keep the record whole, which take a moment and no
+// waiting: a picture's archive copy, its index rows and the page. While one
+// lives, a second interrupt ends the program when the last one ends.
+class FinishBeforeEnding {
+ public:
+  FinishBeforeEnding();
+  ~FinishBeforeEnding();
+  FinishBeforeEnding(const FinishBeforeEnding&) = delete;
+  FinishBeforeEnding& operator=(const FinishBeforeEnding&) = delete;
+};
+
+// For the handlers, at a second interrupt: removes the temporary file and
+// ends the program with status 130, or, while a FinishBeforeEnding lives,
+// leaves that to the last one and returns. Async-signal-safe.
+void end_at_second_interrupt();
 
 }  // namespace tieba

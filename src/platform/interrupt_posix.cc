@@ -10,7 +10,6 @@
 #include <atomic>
 
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/interrupt.h"
 
 namespace tieba {
@@ -79,15 +78,12 @@ void install_interrupt_handler() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-// Async-signal-safe: atomics, clock_gettime, write, unlink and _exit only. The byte
+// Async-signal-safe: atomics, clock_gettime, write, unlink and _Exit only. The byte
 // goes to the pipe after the flag is set, so a waiter woken by it sees the flag.
 void note_interrupt() {
   long long now = monotonic_ns();
   long long last = last_interrupt_ns.exchange(now);
-  if (last != 0 && now - last < 2 * kSecond) {
-    remove_temporary_file();
-    _exit(130);
-  }
+  if (last != 0 && now - last < 2 * kSecond) end_at_second_interrupt();
   pending.store(true);
   int saved_errno = errno;
   int fd = wake_write_fd.load();

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -78,6 +80,48 @@ class StdinPipe {
   int saved_;
   int fds_[2] = {-1, -1};
 };
+
+// A second interrupt ends the program at once, or, while the record is
+// being finished, as soon as it is.
+TEST(SecondInterruptDeathTest, EndsAtOnceOrWhenTheRecordIsWhole) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        forget_interrupts();
+        note_interrupt();
+        note_interrupt();
+        std::fputs("went on", stderr);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(130), "^$");
+  EXPECT_EXIT(
+      {
+        forget_interrupts();
+        {
+          const FinishBeforeEnding outer;
+          {
+            const FinishBeforeEnding inner;
+            note_interrupt();
+            note_interrupt();
+            std::fputs("finished ", stderr);
+          }
+          std::fputs("the page ", stderr);
+        }
+        std::fputs("and went on", stderr);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(130), "^finished the page $");
+  EXPECT_EXIT(
+      {
+        forget_interrupts();
+        { const FinishBeforeEnding once; }
+        note_interrupt();
+        { const FinishBeforeEnding again; }
+        std::fputs("one interrupt goes on", stderr);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "one interrupt goes on");
+}
 
 TEST(InterruptWaitTest, EndsAPromptThatWaitsForInput) {
   StdinPipe input;

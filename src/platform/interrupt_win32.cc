@@ -7,10 +7,8 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdlib>
 
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/interrupt.h"
 
 namespace tieba {
@@ -78,10 +76,7 @@ void install_interrupt_handler() {
 void note_interrupt() {
   ULONGLONG now = GetTickCount64();
   ULONGLONG last = last_interrupt_ms.exchange(now);
-  if (last != 0 && now - last < 2000) {
-    remove_temporary_file();
-    std::_Exit(130);
-  }
+  if (last != 0 && now - last < 2000) end_at_second_interrupt();
   pending.store(true);
   SetEvent(interrupt_event());
   AcquireSRWLockShared(&hook_lock);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -59,26 +60,28 @@ void CodePage::write(Date today) {
   const SightingCounts counts = count_sightings(recent, earlier_->history(), today);
   PageModel model =
       page_model(rows, recent, counts, today, [&](const std::string& day, const std::string& file) {
-        return days_[day].listing.files.contains(file);
+        std::error_code error;
+        return fs::is_regular_file(root / day / file, error);
       });
   model.problems = std::move(problems);
   NoInterrupts no_interrupts;
   store_copy(root, page_name, html(model), no_interrupts);
 }
 
-// The names of a folder's files are kept only for a day whose rows the
-// page may show (`names`).
-const CodePage::DayFolder& CodePage::day_folder(const fs::path& root, const std::string& day,
-                                                bool names) {
+// A folder's time changes with its entries, but it may not change again for
+// entries made within a second or two (it does not under Wine): a listing
+// taken that soon after the folder's time is taken again next time.
+const std::vector<fs::path>& CodePage::day_indexes(const fs::path& root, const std::string& day) {
   const fs::path folder = root / day;
   std::error_code error;
   const fs::file_time_type modified = fs::last_write_time(folder, error);
   DayFolder& known = days_[day];
-  if (!error && known.modified == modified && (known.names || !names)) return known;
-  known = DayFolder{modified, list_day(folder), names};
-  if (error || !known.listing.whole) known.modified = {};  // listed again next time
-  if (!names) known.listing.files = {};
-  return known;
+  if (!error && known.modified == modified) return known.indexes;
+  DayListing listing = list_day(folder);
+  const bool settled = fs::file_time_type::clock::now() - modified > std::chrono::seconds(2);
+  known = DayFolder{error || !listing.whole || !settled ? fs::file_time_type{} : modified,
+                    std::move(listing.indexes)};
+  return known.indexes;
 }
 
 // A file that changed in any way is read again whole, and its share of the
@@ -90,12 +93,10 @@ std::vector<std::string> CodePage::refresh(const fs::path& root, Date today) {
   std::erase_if(days_, [&](const auto& known) {
     return !std::binary_search(days.begin(), days.end(), known.first);
   });
-  // A row of an earlier day is not valid today (counted_post_day).
-  const std::string shown_from = format_date(days_before(today, invitation_days));
   std::vector<std::string> problems;
   std::map<fs::path, KnownFile> kept;
   for (const std::string& day : days) {
-    for (const fs::path& file : day_folder(root, day, day >= shown_from).listing.indexes) {
+    for (const fs::path& file : day_indexes(root, day)) {
       const FileState now = state_of(file);
       const auto known = files_.find(file);
       if (known != files_.end() && known->second.whole && known->second.size == now.size &&

@@ -124,7 +124,7 @@ void CodeIndex::add(const IndexRow& line) {
   std::error_code error;
   fs::create_directories(folder(), error);
   if (error || !fs::is_directory(folder())) {
-    const std::string why = error ? error.message() : "同名的文件挡住了它";
+    const std::string why = error ? system_reason(error) : "同名的文件挡住了它";
     return warn_once("无法创建文件夹 " + shown(folder()) + "（" + why + "）" + index_incomplete);
   }
   follow_others();
@@ -187,10 +187,11 @@ bool CodeIndex::add_to(int number, const IndexRow& line, std::string& why_not) {
   LockedFile locked(path, error);
   if (error) {
     if (existed) {
-      why_not = "无法打开：" + error.message();
+      why_not = "无法打开：" + system_reason(error);
       return false;
     }
-    warn_once("无法写入文件 " + shown(path) + "（" + error.message() + "）" + index_incomplete);
+    warn_once("无法写入文件 " + shown(path) + "（" + system_reason(error) + "）" +
+              index_incomplete);
     return true;
   }
   std::uintmax_t size = 0;
@@ -200,7 +201,7 @@ bool CodeIndex::add_to(int number, const IndexRow& line, std::string& why_not) {
     return locked.read_at(offset, length, out);
   };
   if ((error = locked.size(size)) || (error = known.catch_up(size, read, each))) {
-    why_not = "无法读取：" + error.message();
+    why_not = "无法读取：" + system_reason(error);
     return false;
   }
   std::string bytes;
@@ -214,7 +215,8 @@ bool CodeIndex::add_to(int number, const IndexRow& line, std::string& why_not) {
   bytes +=
       csv_line(index_record(row_for(line), size == 0 ? written_places() : *known.parser.columns()));
   if ((error = locked.append(bytes))) {
-    warn_once("无法写入文件 " + shown(path) + "（" + error.message() + "）" + index_incomplete);
+    warn_once("无法写入文件 " + shown(path) + "（" + system_reason(error) + "）" +
+              index_incomplete);
     return true;
   }
   known.take(bytes, each);

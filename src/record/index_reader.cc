@@ -232,7 +232,7 @@ IndexFileInfo read_index_file(const fs::path& path, const EachRow& each) {
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (error || status.type() != fs::file_type::regular) {
-    return failed(cannot + "（" + (error ? error.message() : "它不是普通文件") + "）");
+    return failed(cannot + "（" + (error ? system_reason(error) : "它不是普通文件") + "）");
   }
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) return failed(cannot);
@@ -256,7 +256,7 @@ std::vector<std::string> run_days(const fs::path& archive_root) {
     if (is_run_date(name) && it->is_directory(ignored)) days.push_back(name);
   }
   if (error && error != std::errc::no_such_file_or_directory) {
-    throw Failure("无法读取文件夹 " + shown(archive_root) + "（" + error.message() + "）");
+    throw Failure("无法读取文件夹 " + shown(archive_root) + "（" + system_reason(error) + "）");
   }
   std::sort(days.begin(), days.end());
   return days;

@@ -38,11 +38,9 @@ std::string page_html(const PageModel& model, const DrawCode& draw);
 // are read by the page. Between writes it keeps what those hold, so that it
 // reads again only the index files that changed (today's, as rows are
 // added), each changed file's share of the fold made anew from it; the
-// listing of each of those day folders until the folder changes; and the
-// drawings of the codes shown, so that a code is drawn once a run however
-// often the page is written. What it keeps grows with the texts of all days
-// (12 bytes each), the names in the later day folders, and their rows of
-// codes that may still be valid.
+// index files of each day folder, until the folder changes; and the drawings of the codes shown, so
+// that a code is drawn once a run however often the page is written. What it keeps grows with the
+// texts of all days (12 bytes each) and the later days' rows of codes that may still be valid.
 class CodePage {
  public:
   // `earlier` holds the days read once; without one, the page reads every
@@ -65,15 +63,14 @@ class CodePage {
     CodeHistory fold;            // every row
   };
 
-  // A day folder as last listed: a folder's time changes with its entries.
+  // A day folder's index files as last listed, and the folder's time then.
   struct DayFolder {
     std::filesystem::file_time_type modified{};
-    DayListing listing;
-    bool names = false;  // listing.files holds the folder's names
+    std::vector<std::filesystem::path> indexes;
   };
 
-  const DayFolder& day_folder(const std::filesystem::path& root, const std::string& day,
-                              bool names);
+  const std::vector<std::filesystem::path>& day_indexes(const std::filesystem::path& root,
+                                                        const std::string& day);
   std::vector<std::string> refresh(const std::filesystem::path& root, Date today);
   KnownFile read(const std::filesystem::path& file, const std::string& day, Date today,
                  std::vector<std::string>& problems);

@@ -22,6 +22,7 @@ void FakeConsole::error_line(std::string_view text) {
 }
 
 std::optional<std::string> FakeConsole::read_line() {
+  if (inputs.empty() && interrupt_at_the_end) throw Interrupted{};
   if (inputs.empty()) return std::nullopt;
   std::string line = std::move(inputs.front());
   inputs.pop_front();

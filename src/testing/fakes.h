@@ -21,8 +21,11 @@ class FakeConsole : public Console {
   void write(std::string_view text) override;
   void error_line(std::string_view text) override;
   std::optional<std::string> read_line() override;  // nullopt once inputs run out
+  bool closes_with_program() const override { return alone; }
 
   std::deque<std::string> inputs;
+  bool alone = false;                 // the window is the program's alone
+  bool interrupt_at_the_end = false;  // read_line throws Interrupted once inputs run out
   std::string out;
   std::string err;
   std::string transcript;

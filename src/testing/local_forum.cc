@@ -46,7 +46,8 @@ void check_offline_run(const ProcessResult& run) {
   EXPECT_EQ(run.out, kBanner + kAskName + kAskCount + kEmptyAnswer + kBanner + kAskName +
                          kAskCount + closing(0, 0, 0, 0, 0, local_date_before(0)) + kBanner +
                          kAskName);
-  EXPECT_EQ(run.err.rfind("提示：无法读取软件公告（", 0), 0u) << run.err;
+  // The private network sends every name to 127.0.0.1, where nothing listens.
+  EXPECT_EQ(run.err.rfind("提示：无法读取软件公告（服务器拒绝连接，", 0), 0u) << run.err;
   EXPECT_TRUE(run.err.ends_with("），继续运行。\n")) << run.err;
 }
 

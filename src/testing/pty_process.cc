@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -80,6 +81,16 @@ bool PtyProcess::wait_for_output(std::string_view text, std::chrono::millisecond
     if (left == 0 || !read_some(left)) {
       return output_.size() >= from && output_.find(text, from) != std::string::npos;
     }
+  }
+}
+
+bool PtyProcess::wait_for_keys_read(std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  for (;;) {
+    termios mode{};
+    if (tcgetattr(master_, &mode) == 0 && !(mode.c_lflag & ICANON)) return true;
+    int left = ms_until(end);
+    if (left == 0 || !read_some(std::min(left, 20))) return false;
   }
 }
 

@@ -28,6 +28,11 @@ class PtyProcess {
   // Reads output until it holds `text` after `from` or `limit` passes; returns whether it does.
   bool wait_for_output(std::string_view text, std::chrono::milliseconds limit,
                        std::size_t from = 0);
+  // Waits until the program reads its keys one by one (the terminal out of
+  // line mode, as Wine's console puts it once it reads): a line typed before
+  // reaches it cooked, its Enter a line feed. Returns whether it does within
+  // `limit`.
+  bool wait_for_keys_read(std::chrono::milliseconds limit);
   // The exit status (128 + signal number for a signal) once the program has
   // ended within `limit`; nullopt if it still runs.
   std::optional<int> wait_for_exit(std::chrono::milliseconds limit);

@@ -45,6 +45,7 @@ class ForumWalk {
 
  private:
   std::string fetch_page(const std::string& url);
+  std::string fetch_list_page(std::string_view forum, long long page_index);
   void handle_thread(std::string_view block);
   ThreadOutcome visit_thread(std::string_view block);
   void hand_on(const PictureLink& link);
@@ -64,8 +65,19 @@ std::string ForumWalk::fetch_page(const std::string& url) {
   return text;
 }
 
+// A list page that cannot be fetched ends the program: its line names the
+// forum as typed, not the percent-encoded address.
+std::string ForumWalk::fetch_list_page(std::string_view forum, long long page_index) {
+  try {
+    return fetch_page(list_address(forum, page_index * threads_per_page));
+  } catch (const HttpError& error) {
+    throw Failure("无法打开贴吧“" + std::string(forum) + "”的第 " + std::to_string(page_index + 1) +
+                  " 页（" + error.reason() + "）");
+  }
+}
+
 bool ForumWalk::walk_page(std::string_view forum, long long page_index) {
-  const std::string page = fetch_page(list_address(forum, page_index * threads_per_page));
+  const std::string page = fetch_list_page(forum, page_index);
   const std::vector<std::string_view> blocks = find_title_blocks(page);
   if (blocks.empty()) {
     print_blocked_notice(tools_.console);

@@ -66,7 +66,8 @@ inline constexpr int page_pause_seconds = 3;
 
 // Walks the first `pages` list pages of `forum`, sending `headers` with every
 // list and thread page, and prints the closing lines. A list page that cannot
-// be fetched, or an interrupt outside a thread, leaves by an exception.
+// be fetched leaves by a Failure that names the forum and the page number, an
+// interrupt outside a thread by Interrupted.
 WalkCounts walk_forum(const WalkTools& tools, const Headers& headers, std::string_view forum,
                       long long pages, const PictureStep& picture_step);
 

@@ -79,6 +79,8 @@ void BM_PageAfterAWalk(benchmark::State& state) {
     state.ResumeTiming();
     page.write(kToday);
   }
+  state.counters["page_bytes"] =
+      static_cast<double>(std::filesystem::file_size(work.path() / "img_ewm" / page_name));
 }
 BENCHMARK(BM_PageAfterAWalk)->Arg(20)->Arg(200)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "testing/private_network.h"
 #include "testing/process.h"
 #include "testing/pty_process.h"
+#include "testing/shown_page.h"
 
 namespace tieba {
 namespace {
@@ -210,9 +212,9 @@ TEST(Executable, ASecondInterruptLeavesThePageWithEveryCodeArchived) {
   EXPECT_EQ(run.status, 130);
   ASSERT_NE(run.out.find("https://tieba.baidu.com/p/2\n"), std::string::npos) << run.out;
   const std::string page = testing::read_file(dir.path() / "img_ewm" / "index.html");
-  for (const std::string sig : {"a", "b", "c"}) {
-    EXPECT_NE(page.find("<p class=\"text\">" + group + sig + "</p>"), std::string::npos) << sig;
-  }
+  std::vector<std::string> texts = testing::card_texts(page);
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{group + "a", group + "b", group + "c"}));
   EXPECT_NE(page.find("3 个仍有效的二维码"), std::string::npos);
 }
 

@@ -12,6 +12,7 @@
 #include "testing/fakes.h"
 #include "testing/forum_pages.h"
 #include "testing/pictures.h"
+#include "testing/shown_page.h"
 #include "walk/forum_site.h"
 
 namespace tieba {
@@ -62,7 +63,7 @@ TEST_F(PageAfterWalkTest, AWalkThatArchivedACodeWritesThePageWithItsCard) {
   tieba_cai collector(fake.platform);
   collector.ba_content("互粉", 1);
   const std::string html = testing::read_file(page());
-  EXPECT_NE(html.find("<p class=\"text\">" + kCode + "</p>"), std::string::npos) << html;
+  EXPECT_EQ(testing::card_texts(html), std::vector<std::string>{kCode}) << html;
   EXPECT_NE(html.find("<dt>最晚失效</dt><dd>2026-12-24</dd>"), std::string::npos) << html;
 
   fs::remove(page());
@@ -94,7 +95,7 @@ TEST_F(PageAfterWalkTest, AnInterruptThatEndsTheProgramMidWalkStillLeavesThePage
   };
   EXPECT_EQ(run_program(fake.platform), 130);
   const std::string html = testing::read_file(page());
-  EXPECT_NE(html.find("<p class=\"text\">" + kCode + "</p>"), std::string::npos) << html;
+  EXPECT_EQ(testing::card_texts(html), std::vector<std::string>{kCode}) << html;
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <optional>
 
 #include "platform/clock.h"
-#include "record/html.h"
 #include "record/page.h"
 #include "testing/code_pages.h"
 #include "testing/dialogue.h"
@@ -25,6 +24,7 @@
 #include "testing/local_forum.h"
 #include "testing/private_network.h"
 #include "testing/process.h"
+#include "testing/shown_page.h"
 #include "testing/wine_session.h"
 
 namespace tieba {
@@ -136,9 +136,9 @@ TEST_F(WineExecutable, WritesThePageOfCodesByteForByteAsTheLinuxBuild) {
   ASSERT_EQ(run.status, 0) << run.err;
   if (testing::local_date_before(0) != day) GTEST_SKIP() << "the run passed midnight";
   const std::string written = testing::read_file(dir_.path() / "img_ewm" / page_name);
+  const std::vector<std::string> texts = testing::card_texts(written);  // and the walk's code
   for (const std::string& code : testing::sample_valid_codes()) {
-    const std::string shown = html_escaped(code);
-    EXPECT_NE(written.find("<p class=\"text\">" + shown + "</p>"), std::string::npos) << code;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), code), texts.end()) << code;
   }
 
   testing::TempDir same;

@@ -9,6 +9,7 @@
 #include "record/record.h"
 #include "testing/code_pages.h"
 #include "testing/fakes.h"
+#include "testing/shown_page.h"
 
 namespace tieba {
 namespace {
@@ -105,7 +106,7 @@ TEST_F(CodePageTest, AnIndexThatCannotBeReadIsNamedAndTheOtherDaysStillShow) {
     c.make(broken);
     CodePage(own.path()).write(kToday);
     const std::string html = testing::read_file(own.path() / "img_ewm" / page_name);
-    EXPECT_NE(html.find("<p class=\"text\">" + kCode + "</p>"), std::string::npos) << html;
+    EXPECT_EQ(testing::card_texts(html), std::vector<std::string>{kCode}) << html;
     EXPECT_NE(html.find("<p class=\"warn\">"), std::string::npos) << html;
     EXPECT_NE(html.find(broken.generic_string()), std::string::npos) << html;
   }
@@ -116,7 +117,7 @@ TEST_F(CodePageTest, ThePageIsReplacedWholeOrNotAtAll) {
   std::ofstream(root() / page_name) << "old";
   CodePage writer(dir.path());
   writer.write(kToday);
-  EXPECT_NE(page().find(kCode), std::string::npos);
+  EXPECT_EQ(testing::card_texts(page()), std::vector<std::string>{kCode});
 
   fs::remove(root() / page_name);
   fs::create_directories(root() / page_name / "in the way");
@@ -164,15 +165,7 @@ TEST_F(CodePageTest, AnIndexThatGrowsWhileATextGoesShowsOnlyTheTextsItHolds) {
     for (const auto& [day, codes] : c.then) testing::write_day(own.path(), day, codes);
     writer.write(c.then_today);
     const std::string html = testing::read_file(own.path() / "img_ewm" / page_name);
-    std::vector<std::pair<std::size_t, std::string>> found;
-    for (const std::string& text : {kCode, corrected, other}) {
-      const std::size_t at = html.find("<p class=\"text\">" + text + "</p>");
-      if (at != std::string::npos) found.emplace_back(at, text);
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<std::string> shown;
-    for (const auto& [at, text] : found) shown.push_back(text);
-    EXPECT_EQ(shown, c.shown) << html;
+    EXPECT_EQ(testing::card_texts(html), c.shown) << html;
     // A new writer, reading every index afresh, makes the same page.
     CodePage(own.path()).write(c.then_today);
     EXPECT_EQ(testing::read_file(own.path() / "img_ewm" / page_name), html);
@@ -202,13 +195,12 @@ TEST_F(CodePageTest, TheDaysLongPastAreFoldedOnceForTheIndexAndThePage) {
 
   CodePage(dir.path(), earlier).write(kToday);
   std::string html = page();
-  EXPECT_EQ(html.find("<p class=\"text\">" + reposted + "</p>"), std::string::npos);
-  EXPECT_NE(html.find("<p class=\"text\">" + kCode + "</p>"), std::string::npos);
+  EXPECT_EQ(testing::card_texts(html), std::vector<std::string>{kCode});
   EXPECT_NE(html.find("已过期的 1 个未列出"), std::string::npos);
   // A page that folds every day itself finds no trace of the first post.
   CodePage(dir.path()).write(kToday);
   html = page();
-  EXPECT_NE(html.find("<p class=\"text\">" + reposted + "</p>"), std::string::npos);
+  EXPECT_EQ(testing::card_texts(html), (std::vector<std::string>{reposted, kCode}));
   EXPECT_EQ(html.find("已过期的"), std::string::npos);
 }
 

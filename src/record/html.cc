@@ -1,7 +1,10 @@
 #include "record/html.h"
 
+#include <algorithm>
+
 #include "platform/browser.h"
 #include "platform/utf8.h"
+#include "record/shown_text.h"
 
 namespace tieba {
 
@@ -9,15 +12,14 @@ namespace {
 
 constexpr char replacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
-// The length of the valid UTF-8 sequence at text[i], 0 when there is none.
-std::size_t sequence_length(std::string_view text, std::size_t i) {
+}  // namespace
+
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
   const auto lead = static_cast<unsigned char>(text[i]);
   const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
   if (i + length > text.size() || !is_valid_utf8(text.substr(i, length))) return 0;
   return length;
 }
-
-}  // namespace
 
 std::string html_escaped(std::string_view text) {
   std::string out;
@@ -44,7 +46,7 @@ void append_escaped(std::string& out, std::string_view text) {
     if ((i = plain) == text.size()) break;
     const char c = text[i];
     if (static_cast<unsigned char>(c) >= 0x80) {
-      const std::size_t length = sequence_length(text, i);
+      const std::size_t length = utf8_sequence_length(text, i);
       const std::string_view character = text.substr(i, length == 0 ? 1 : length);
       // A C1 control is the only control beyond ASCII.
       const bool shown = length > 0 && !has_control_character(character);
@@ -82,7 +84,11 @@ void append_escaped(std::string& out, std::string_view text) {
 
 bool is_link_address(const std::string& text) {
   const std::size_t scheme = text.find("://") + 3;
-  return is_web_address(text) && text.size() > scheme && !has_control_character(text);
+  if (!is_web_address(text) || text.size() <= scheme || has_control_character(text)) return false;
+  // Beyond ASCII, where the invisible characters are.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) return true;
+  const std::optional<std::vector<char32_t>> characters = decode_utf8(text);
+  return !characters || std::none_of(characters->begin(), characters->end(), is_invisible);
 }
 
 std::string address_segment(std::string_view name) {

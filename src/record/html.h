@@ -14,9 +14,12 @@ std::string html_escaped(std::string_view text);
 // The same, added to `out`.
 void append_escaped(std::string& out, std::string_view text);
 
+// The length of the valid UTF-8 sequence at text[i], 0 when there is none.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i);
+
 // True for the only links the page makes: a web address (is_web_address:
 // http or https, the scheme in any case) with something after the scheme
-// and no control character.
+// and no control or other invisible character (shown_text.h).
 bool is_link_address(const std::string& text);
 
 // `name` as one segment of a relative address: every byte but letters,

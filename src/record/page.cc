@@ -1,21 +1,26 @@
 #include "record/page.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "record/html.h"
+#include "record/shown_text.h"
 
 namespace tieba {
 
 namespace {
 
-// Inline style only: the policy forbids scripts and every load, so the page
-// needs nothing but itself, from the disk as from anywhere.
+// Inline style only: the policy forbids scripts and every load but the
+// archive's pictures, which are the page's own files (the thumbnails).
+// Each card is a subgrid of five rows of the page's grid, so that the
+// codes, texts and facts of the cards in one row line up; the drawing box
+// is one size and fits, with the paddings, a screen 320 px wide.
 constexpr std::string_view head =
     "<!DOCTYPE html>\n"
     "<html lang=\"zh-CN\">\n"
     "<head>\n"
     "<meta charset=\"utf-8\">\n"
-    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src 'self'; "
     "style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">\n"
     "<meta name=\"referrer\" content=\"no-referrer\">\n"
     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -25,22 +30,37 @@ constexpr std::string_view head =
     "font:15px/1.6 system-ui,\"Microsoft YaHei\",\"PingFang SC\",\"Noto Sans CJK SC\",sans-serif}\n"
     "h1{margin:0 0 4px;font-size:24px}\n"
     "p.summary{margin:0 0 20px;color:#4e5969}\n"
-    "p.warn{background:#fff7e8;border:1px solid #ffcf8b;border-radius:6px;padding:8px 12px}\n"
-    "main{display:grid;grid-template-columns:repeat(auto-fill,minmax(300px,1fr));gap:20px}\n"
-    "article{display:flex;flex-direction:column;align-items:center;background:#fff;"
-    "border-radius:10px;box-shadow:0 1px 4px rgba(0,0,0,.15);padding:16px}\n"
-    "svg{display:block}\n"
-    "div.none{padding:40px 0;color:#86909c}\n"
-    "p.text{margin:12px 0 4px;font:14px/1.4 ui-monospace,Consolas,monospace;"
-    "word-break:break-all;text-align:center}\n"
+    "p.warn{background:#fff7e8;border:1px solid #ffcf8b;border-radius:6px;padding:8px 12px;"
+    "overflow-wrap:anywhere}\n"
+    "main{display:grid;grid-template-columns:repeat(auto-fill,minmax(min(100%,300px),1fr));"
+    "gap:20px}\n"
+    "article{display:grid;grid-row:span 5;grid-template-rows:subgrid;row-gap:0;"
+    "justify-items:center;min-width:0;background:#fff;border-radius:10px;"
+    "box-shadow:0 1px 4px rgba(0,0,0,.15);padding:16px}\n"
+    "h2{margin:0 0 10px;font-size:16px;line-height:1.4;text-align:center;overflow-wrap:anywhere}\n"
+    "h2.none{font-weight:normal;color:#86909c}\n"
+    "div.code{display:flex;align-items:center;justify-content:center;width:264px;max-width:100%;"
+    "aspect-ratio:1}\n"
+    "div.code svg{display:block;max-width:100%;height:auto}\n"
+    "div.none{color:#86909c;text-align:center}\n"
+    "p.text{margin:12px 0 4px;font:14px/1.4 ui-monospace,Consolas,monospace;text-align:center;"
+    "max-width:100%;overflow-wrap:anywhere}\n"
     "p.left{margin:0 0 8px;font-weight:bold;color:#00a870}\n"
     "p.left.soon{color:#e37318}\n"
-    "dl{display:grid;grid-template-columns:auto 1fr;gap:2px 10px;width:100%;margin:0;"
-    "font-size:13px}\n"
+    "dl{display:grid;grid-template-columns:auto minmax(0,1fr);gap:2px 10px;justify-self:stretch;"
+    "align-content:start;margin:0;font-size:13px}\n"
     "dt{color:#86909c}\n"
-    "dd{margin:0;word-break:break-all}\n"
-    "dd.small{font-size:12px}\n"
+    "dd{margin:0}\n"
+    "dd.small{font-size:12px;overflow-wrap:anywhere}\n"
+    "span.also{color:#4e5969}\n"
+    "dd.pictures{display:flex;flex-wrap:wrap;gap:6px;margin-top:2px}\n"
+    "dd.pictures img{display:block;width:72px;height:72px;object-fit:cover;border-radius:4px;"
+    "background:#e5e6eb;overflow:hidden;font-size:10px}\n"
+    "bdi{white-space:pre-wrap}\n"
+    "span.w{display:inline-block;max-width:100%;overflow-wrap:anywhere}\n"
+    "span.ctl{color:#c9353f;background:#fdecee;border-radius:3px}\n"
     "a{color:#1664ff}\n"
+    "@media (max-width:400px){body{padding:12px}article{padding:12px 10px}}\n"
     "</style>\n"
     "</head>\n"
     "<body>\n"
@@ -56,9 +76,27 @@ class Writer {
     out_ += markup;
     return *this;
   }
-  // Text from outside, escaped.
-  Writer& text(std::string_view text) {
+  // Text from outside as a person reads it (shown_text.h).
+  Writer& shown(std::string_view text, Breaks breaks = Breaks::natural) {
+    append_shown(out_, text, breaks);
+    return *this;
+  }
+  // Text from outside in a quoted attribute.
+  Writer& attribute(std::string_view text) {
     append_escaped(out_, text);
+    return *this;
+  }
+  // Text from outside as an image's alternative text.
+  Writer& alternative(std::string_view text) {
+    append_shown_attribute(out_, text);
+    return *this;
+  }
+  // The relative address of the archive copy "<day>/<file>".
+  Writer& picture_address(std::string_view picture) {
+    const std::size_t slash = picture.find('/');
+    append_address_segment(out_, picture.substr(0, slash));
+    out_ += '/';
+    append_address_segment(out_, picture.substr(slash + 1));
     return *this;
   }
 
@@ -67,7 +105,7 @@ class Writer {
 };
 
 void summary(Writer& out, const PageModel& model) {
-  out << "<p class=\"summary\">" << format_date(model.today) << " 写出：";
+  out << "<p class=\"summary\">更新于 " << format_date(model.today) << "：";
   if (model.cards.empty()) {
     out << "目前没有仍有效的二维码。";
   } else {
@@ -82,7 +120,32 @@ void summary(Writer& out, const PageModel& model) {
   out << "</p>\n";
   for (const std::string& problem : model.problems) {
     out << "<p class=\"warn\">";
-    out.text(problem) << "，其中的二维码没有列出。</p>\n";
+    out.shown(problem) << "，其中的二维码没有列出。</p>\n";
+  }
+}
+
+// The title that heads a card: its newest thread's that has one; null
+// when the card's rows came from files without titles.
+const std::string* headline(const CodeCard& card) {
+  const auto titled = std::find_if(card.thread_titles.rbegin(), card.thread_titles.rend(),
+                                   [](const std::string& title) { return !title.empty(); });
+  return titled == card.thread_titles.rend() ? nullptr : &*titled;
+}
+
+void title(Writer& out, const std::string* headline) {
+  if (!headline) {
+    out << "<h2 class=\"none\">未记录帖子标题</h2>\n";
+    return;
+  }
+  out << "<h2>";
+  out.shown(*headline) << "</h2>\n";
+}
+
+void drawing(Writer& out, const std::string& svg) {
+  if (svg.empty()) {
+    out << "<div class=\"code none\">无法画出这个二维码</div>\n";
+  } else {
+    out << "<div class=\"code\">" << svg << "</div>\n";
   }
 }
 
@@ -95,48 +158,52 @@ void days_left(Writer& out, const CodeCard& card) {
       << number(card.days_left) << " 天</p>\n";
 }
 
-void thread_links(Writer& out, const CodeCard& card) {
+// Each thread's link, and after it its title where that is not the card's.
+void thread_links(Writer& out, const CodeCard& card, const std::string* headline) {
   out << "<dt>帖子</dt><dd class=\"small\">";
   for (std::size_t i = 0; i < card.threads.size(); ++i) {
     out << (i == 0 ? "<a href=\"" : "<br><a href=\"");
-    out.text(card.threads[i]) << "\" rel=\"noreferrer noopener\" target=\"_blank\">";
-    out.text(card.threads[i]) << "</a>";
+    out.attribute(card.threads[i]) << "\" rel=\"noreferrer noopener\" target=\"_blank\">";
+    out.shown(card.threads[i], Breaks::at_separators) << "</a>";
+    if (i < card.thread_titles.size() && !card.thread_titles[i].empty() &&
+        card.thread_titles[i] != *headline) {
+      out << " <span class=\"also\">";
+      out.shown(card.thread_titles[i]) << "</span>";
+    }
   }
   out << "</dd>\n";
 }
 
-void picture_links(Writer& out, std::string& page, const CodeCard& card) {
-  out << "<dt>存档图片</dt><dd class=\"small\">";
-  for (std::size_t i = 0; i < card.pictures.size(); ++i) {
-    const std::string_view picture = card.pictures[i];
-    const std::size_t slash = picture.find('/');
-    out << (i == 0 ? "<a href=\"" : "<br><a href=\"");
-    append_address_segment(page, picture.substr(0, slash));
-    out << "/";
-    append_address_segment(page, picture.substr(slash + 1));
-    out << "\">";
-    out.text(picture.substr(slash + 1)) << "</a>";
+// Each archive copy as a thumbnail that opens the picture.
+void thumbnails(Writer& out, const CodeCard& card) {
+  out << "<dt>存档图片</dt><dd class=\"pictures\">";
+  for (const std::string& picture : card.pictures) {
+    out << "<a href=\"";
+    out.picture_address(picture) << "\"><img src=\"";
+    out.picture_address(picture) << "\" alt=\"";
+    out.alternative(picture) << "\" loading=\"lazy\"></a>";
   }
   out << "</dd>\n";
 }
 
-void card_html(Writer& out, std::string& page, const CodeCard& card, const DrawCode& draw) {
-  const std::string& drawing = draw(card.text);
+void card_html(Writer& out, const CodeCard& card, const DrawCode& draw) {
   out << "<article>\n";
-  out << (drawing.empty() ? "<div class=\"none\">无法画出这个二维码</div>" : drawing) << "\n";
+  const std::string* heading = headline(card);
+  title(out, heading);
+  drawing(out, draw(card.text));
   out << "<p class=\"text\">";
-  out.text(card.text) << "</p>\n";
+  out.shown(card.text, Breaks::at_separators) << "</p>\n";
   days_left(out, card);
   out << "<dl>\n<dt>首次发帖</dt><dd>" << card.first_post << "</dd>\n";
   out << "<dt>最晚失效</dt><dd>" << card.expiry << "</dd>\n";
   out << "<dt>发现</dt><dd>" << number(card.sightings) << " 次：";
   for (std::size_t i = 0; i < card.days.size(); ++i) {
     if (i > 0) out << "、";
-    out.text(card.days[i]);
+    out << card.days[i];
   }
   out << "</dd>\n";
-  if (!card.threads.empty()) thread_links(out, card);
-  if (!card.pictures.empty()) picture_links(out, page, card);
+  if (!card.threads.empty()) thread_links(out, card, heading);
+  if (!card.pictures.empty()) thumbnails(out, card);
   out << "</dl>\n</article>\n";
 }
 
@@ -147,7 +214,7 @@ std::string page_html(const PageModel& model, const DrawCode& draw) {
   Writer out(page);
   summary(out, model);
   out << "<main>\n";
-  for (const CodeCard& card : model.cards) card_html(out, page, card, draw);
+  for (const CodeCard& card : model.cards) card_html(out, card, draw);
   out << "</main>\n</body>\n</html>\n";
   return page;
 }

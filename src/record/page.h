@@ -1,8 +1,11 @@
 // The page of the codes that still work, img_ewm/index.html: one card for
-// each valid code text of every day's index (page_model.h), with the code
-// drawn anew so that a phone scans it from the monitor. It opens from the
-// disk and runs and loads nothing: no script, every outside text escaped, a
-// Content-Security-Policy that forbids scripts and remote loads.
+// each valid code text of every day's index (page_model.h), headed by its
+// thread's title, with the code drawn anew so that a phone scans it from
+// the monitor and the archive copies as thumbnails. It opens from the disk,
+// runs nothing and loads only those copies, by relative addresses: no
+// script, every outside text escaped and shown with its invisible
+// characters as escapes (shown_text.h), a Content-Security-Policy that
+// forbids scripts and every load but pictures of the page's own origin.
 #pragma once
 
 #include <cstdint>

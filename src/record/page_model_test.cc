@@ -92,6 +92,22 @@ TEST(PageModel, OneCardPerTextWithEveryThreadAndDayOnce) {
                                       "2026-12-18/d.jpg", "2026-12-18/e.jpg", "2026-12-18/f.jpg"}));
 }
 
+// A file with the eight earlier columns gives rows without a title.
+TEST(PageModel, EachThreadHasTheTitleOfItsFirstRow) {
+  const std::vector<Sighting> rows{
+      {"2026-12-16", kCode, kThread, "2026-12-16", "a.jpg", "互粉群"},
+      {"2026-12-17", kCode, "https://tieba.baidu.com/p/2", "2026-12-17", "b.jpg", "福利 二群"},
+      {"2026-12-17", kCode, "javascript:alert(1)", "2026-12-17", "c.jpg", "不是帖子"},
+      {"2026-12-18", kCode, kThread, "2026-12-18", "d.jpg", "改过的标题"},
+      {"2026-12-18", kCode, "https://tieba.baidu.com/p/3", "2026-12-18", "e.jpg"}};
+  const PageModel model = page_model(rows, day("2026-12-18"), every_picture);
+  ASSERT_EQ(model.cards.size(), 1u);
+  EXPECT_EQ(model.cards[0].threads,
+            (std::vector<std::string>{kThread, "https://tieba.baidu.com/p/2",
+                                      "https://tieba.baidu.com/p/3"}));
+  EXPECT_EQ(model.cards[0].thread_titles, (std::vector<std::string>{"互粉群", "福利 二群", ""}));
+}
+
 TEST(PageModel, OnlyPicturesThatStillExistAndNameAFileOfTheDayAreShown) {
   std::vector<Sighting> rows;
   for (const char* file : {"kept.jpg", "deleted.jpg", "kept.jpg", "../index.csv", "a/b.jpg",

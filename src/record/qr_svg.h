@@ -16,9 +16,11 @@ struct QrModules {
 };
 
 // The QR code of `text` at error correction level M: byte mode, with the
-// UTF-8 marker (ECI) when the text is not plain ASCII, so that a reader
-// gives back the text as it is. Nullopt when the text cannot be drawn
-// (empty, longer than a QR code holds, or a build without ZXing-cpp).
+// UTF-8 marker (ECI) when the text is UTF-8 but not plain ASCII, so that a
+// reader gives back the text as it is. A text with bytes that are not
+// UTF-8 is drawn byte for byte without a marker, and a reader gives back
+// its bytes. Nullopt when the text cannot be drawn (empty, longer than a
+// QR code holds, or a build without ZXing-cpp).
 std::optional<QrModules> qr_modules(std::string_view text);
 
 inline constexpr int quiet_modules = 4;

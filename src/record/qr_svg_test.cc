@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
@@ -26,6 +28,12 @@ GreyImage raster(const QrModules& modules, int pixels) {
   return image;
 }
 
+ZXing::Result zxing_reading(const GreyImage& image) {
+  const ZXing::ImageView view(image.pixels.data(), image.width, image.height,
+                              ZXing::ImageFormat::Lum);
+  return ZXing::ReadBarcode(view);
+}
+
 TEST(QrModules, ReadersGiveBackTheTextAtLevelM) {
   for (const std::string& text : std::vector<std::string>{
            "https://weixin.qq.com/g/AwYAAHxx-Hb9", "扫码进群, https://weixin.qq.com/g/AwYAAPq3-x",
@@ -36,11 +44,29 @@ TEST(QrModules, ReadersGiveBackTheTextAtLevelM) {
     ASSERT_TRUE(modules);
     const GreyImage image = raster(*modules, 4);
     EXPECT_EQ(scan_symbols(image), std::vector<std::string>{text});
-    const ZXing::ImageView view(image.pixels.data(), image.width, image.height,
-                                ZXing::ImageFormat::Lum);
-    const ZXing::Result read = ZXing::ReadBarcode(view);
+    const ZXing::Result read = zxing_reading(image);
     EXPECT_EQ(read.text(), text);
     EXPECT_EQ(read.ecLevel(), "M");
+    EXPECT_EQ(std::string(read.bytes().begin(), read.bytes().end()), text);
+    EXPECT_EQ(read.hasECI(), !std::all_of(text.begin(), text.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80;
+              }));
+  }
+}
+
+// A text that a hand edit or another encoding left with bytes that are not
+// UTF-8: the drawing holds those bytes, not a text with them left out.
+TEST(QrModules, BytesThatAreNotUtf8AreDrawnAsTheyAre) {
+  for (const std::string& text : std::vector<std::string>{
+           "https://weixin.qq.com/g/AwYA\xFF\xFEx", "\xE6\x89 https://weixin.qq.com/g/AwYAAPq3",
+           "\xC0\xBC\xED\xA0\x80\x9B", "\xBD\xF8\xC8\xBA https://weixin.qq.com/g/AwYAAGbk"}) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    const std::optional<QrModules> modules = qr_modules(text);
+    ASSERT_TRUE(modules);
+    const ZXing::Result read = zxing_reading(raster(*modules, 4));
+    ASSERT_TRUE(read.isValid());
+    EXPECT_EQ(std::string(read.bytes().begin(), read.bytes().end()), text);
+    EXPECT_FALSE(read.hasECI()) << "no character set marker";
   }
 }
 

@@ -77,8 +77,10 @@ std::string HeadlessBrowser::screenshot(const fs::path& page, int width, int hei
   return read_file(png);
 }
 
-std::string HeadlessBrowser::dump_dom(const fs::path& page) const {
-  return run({"--dump-dom"}, page, {});
+std::string HeadlessBrowser::dump_dom(const fs::path& page, int width, int height) const {
+  return run({"--window-size=" + std::to_string(width) + "," + std::to_string(height),
+              "--virtual-time-budget=5000", "--dump-dom"},
+             page, {});
 }
 
 }  // namespace tieba::testing

@@ -19,8 +19,11 @@ class HeadlessBrowser {
   // The PNG of the page at `page` in a window of width × height CSS pixels,
   // one device pixel each. Throws std::runtime_error when Chromium fails.
   std::string screenshot(const std::filesystem::path& page, int width, int height) const;
-  // The page's document as Chromium serializes it once loaded.
-  std::string dump_dom(const std::filesystem::path& page) const;
+  // The page's document as Chromium serializes it once loaded and its
+  // scripts had a few seconds, in a window of width × height CSS pixels
+  // (Chromium makes a window 500 wide at the least).
+  std::string dump_dom(const std::filesystem::path& page, int width = 1280,
+                       int height = 1640) const;
 
  private:
   // Chromium's standard output; `output`, when named, must exist afterwards.

@@ -34,6 +34,14 @@ struct FinderSearch {
 // The search, in time linear in the pixels.
 FinderSearch search_finders(const GreyImage& image);
 
+// Patterns of both colours, in one pass: with a dark core, as above, and
+// with a light core, as codes drawn light on a dark ground show them.
+struct FinderSearches {
+  FinderSearch dark;
+  FinderSearch light;
+};
+FinderSearches search_finders_both(const GreyImage& image);
+
 // Patterns seen on at least two rows and confirmed down the column and along
 // a diagonal, most hits first. Each pixel is compared against the mean of its
 // 40-pixel neighbourhood, so uneven light does not matter; flat areas hold

@@ -13,14 +13,15 @@ namespace {
 
 long long pixels(const GreyImage& image) { return std::int64_t{image.width} * image.height; }
 
+std::vector<ReadCode> read_zbar(const GreyImage& image) {
+  std::vector<ReadCode> codes;
+  for (std::string& text : scan_symbols(image)) codes.push_back({std::move(text), {}});
+  return codes;
+}
+
 Stage zbar_stage() {
   return {"zbar", beyond, [](const ReadingState&) { return Cost{0}; },
-          [](ReadingState& state) {
-            std::vector<ReadCode> codes;
-            for (std::string& text : scan_symbols(state.raster))
-              codes.push_back({std::move(text), {}});
-            return codes;
-          }};
+          [](ReadingState& state) { return read_zbar(state.raster); }};
 }
 
 // Searched in a sharpened copy, where blurred patterns show their rings;
@@ -32,7 +33,9 @@ Stage finder_stage() {
           [](ReadingState& state) {
             const GreyImage& working = state.working();
             state.gate_copy = sharpened(working, gate_sharpening);
-            state.finders = search_finders(state.gate_copy);
+            FinderSearches both = search_finders_both(state.gate_copy);
+            state.finders = std::move(both.dark);
+            state.light_finders = std::move(both.light);
             state.layer_candidates = layer_candidates(working);
             state.searched = true;
             return std::vector<ReadCode>{};
@@ -165,6 +168,35 @@ Stage cutout_copy_stage(std::size_t index) {
           }};
 }
 
+// Only where the gate copy shows patterns with a light core, as a code drawn
+// light on a dark ground does: the raster inverted, for ZBar and then
+// ZXing-cpp, which read dark modules only. The search saw in the gate copy
+// what ZXing-cpp will see in the inverted raster; its layer is counted.
+Stage inverted_copy_stage() {
+  return {"inverted copy", beyond,
+          [](const ReadingState& state) {
+            if (!state.searched || state.light_finders.overflowed) return beyond;
+            if (state.light_finders.patterns.size() < light_patterns_seen) return beyond;
+            return 2 * copy_cost(pixels(state.raster));
+          },
+          [](ReadingState& state) {
+            GreyImage copy = inverted(state.raster);
+            const std::size_t layer = layer_candidates(copy);
+            state.copy = {std::move(copy), {}, state.light_finders, layer};
+            return std::vector<ReadCode>{};
+          }};
+}
+
+// ZBar on the inverted copy; the copy stays for ZXing-cpp after it.
+Stage inverted_zbar_stage() {
+  return {"inverted zbar", reading_bound,
+          [](const ReadingState& state) {
+            if (state.copy.image.pixels.empty()) return beyond;
+            return zbar_cost(pixels(state.copy.image));
+          },
+          [](ReadingState& state) { return read_zbar(state.copy.image); }};
+}
+
 // Only where the finder search saw patterns. The division lifts patterns
 // that search passed over as faint, so the copy is searched again, as the
 // fixed threshold of the reading will make it: what ZXing-cpp will see in
@@ -202,6 +234,11 @@ Stage contrast_stage() {
 std::vector<Stage> screening_stages(const FurtherReadings& further) {
   std::vector<Stage> stages{zbar_stage(), finder_stage()};
   if (further.zxing) stages.push_back(zxing_stage());
+  if (further.inverted) {
+    stages.push_back(inverted_copy_stage());
+    stages.push_back(inverted_zbar_stage());
+    stages.push_back(copy_reading_stage("inverted"));
+  }
   for (const Sharpening& how : further.sharpenings) {
     stages.push_back(sharpened_copy_stage(how, further.gate_sharpened));
     stages.push_back(copy_reading_stage("sharpened"));

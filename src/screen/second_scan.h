@@ -6,6 +6,9 @@
 // - a finder search in the gate_sharpening copy of the raster, which counts
 //   the QR finder patterns that ZXing-cpp's own search would have to join;
 // - ZXing-cpp on the raster;
+// - only where the search saw light_patterns_seen patterns with a light
+//   core: ZBar, then ZXing-cpp, on the raster inverted, for codes drawn
+//   light on a dark ground (dark mode);
 // - only where the search saw patterns: ZXing-cpp on sharpened copies of the
 //   raster (see sharpen.h), one after the other;
 // - ZXing-cpp on at most three cut-outs around the patterns of codes not yet
@@ -49,10 +52,14 @@ inline constexpr Sharpening cutout_sharpening{&gaussian_2_2, 5};
 // holds, narrower than the fall of glare or shade.
 inline constexpr int contrast_radius = 16;
 inline constexpr int contrast_gain = 3;
+// Two corners of a code at least: a single light-cored pattern turns up in
+// writing and photographs.
+inline constexpr std::size_t light_patterns_seen = 2;
 
 // Which stages follow ZBar's, for measuring what each adds.
 struct FurtherReadings {
-  bool zxing = true;  // ZXing-cpp on the raster as it is
+  bool zxing = true;     // ZXing-cpp on the raster as it is
+  bool inverted = true;  // ZBar and ZXing-cpp on the raster inverted, where it shows light patterns
   std::vector<Sharpening> sharpenings = default_sharpenings;
   bool cutouts = true;         // cut-outs around finder patterns
   bool gate_sharpened = true;  // sharpened copies only where finder patterns are seen

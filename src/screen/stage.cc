@@ -50,6 +50,8 @@ Cost zxing_cost(long long pixels, std::size_t candidates, std::size_t layer_cand
 
 Cost copy_cost(long long pixels) { return pixels / 300; }
 
+Cost zbar_cost(long long pixels) { return pixels / 50; }
+
 ReadingState::ReadingState(const GreyImage& image)
     : raster(image), factor(shrink_factor(image, further_pixels)) {
   if (factor > 1) shrunk = tieba::shrunk(image, factor);

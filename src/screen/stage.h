@@ -35,6 +35,9 @@ inline constexpr int zxing_layer_factor = 3;
 inline constexpr int zxing_layer_side = 500;
 // What making a blurred, sharpened, enlarged or shrunk copy of `pixels` costs.
 Cost copy_cost(long long pixels);
+// What one ZBar reading of a raster of `pixels` costs where a finder search
+// sees no flood.
+Cost zbar_cost(long long pixels);
 
 struct Corner {
   int x = 0;
@@ -100,6 +103,9 @@ struct ReadingState {
   GreyImage gate_copy;
   FinderSearch finders;
   std::size_t layer_candidates = 0;
+  // And the patterns with a light core in the gate copy: those of codes
+  // drawn light on a dark ground.
+  FinderSearch light_finders;
 
   // By the contrast copy: the working raster divided by its local mean
   // (contrast.h), and what a finder search sees in it and in its layer.

@@ -414,4 +414,30 @@ std::vector<Region> code_regions(const std::vector<FinderPattern>& patterns, int
   return regions;
 }
 
+namespace {
+
+// Is c the corner between p and q?
+bool right_corner(const FinderPattern& c, const FinderPattern& p, const FinderPattern& q) {
+  const float m = c.module;
+  if (std::abs(p.module - m) > 0.4f * m || std::abs(q.module - m) > 0.4f * m) return false;
+  const float ax = p.x - c.x, ay = p.y - c.y, bx = q.x - c.x, by = q.y - c.y;
+  const float a = std::hypot(ax, ay), b = std::hypot(bx, by);
+  if (a < 12 * m || a > 90 * m || std::abs(a - b) > 0.3f * std::max(a, b)) return false;
+  return std::abs(ax * bx + ay * by) <= 0.35f * a * b;
+}
+
+}  // namespace
+
+bool corners_of_a_code(const std::vector<FinderPattern>& patterns) {
+  const std::size_t n = std::min(patterns.size(), most_corner_patterns);
+  for (std::size_t c = 0; c < n; ++c) {
+    for (std::size_t p = 0; p < n; ++p) {
+      for (std::size_t q = p + 1; q < n; ++q) {
+        if (p != c && q != c && right_corner(patterns[c], patterns[p], patterns[q])) return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace tieba

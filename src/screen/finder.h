@@ -48,6 +48,13 @@ FinderSearches search_finders_both(const GreyImage& image);
 // no pattern.
 std::vector<FinderPattern> finder_patterns(const GreyImage& image);
 
+// Whether three of the patterns lie as the corners of one code: of about one
+// size, two of them as far from the third, at a right angle, 12 to 90
+// modules away. Only the first most_corner_patterns are tried (the triples
+// grow with their cube).
+inline constexpr std::size_t most_corner_patterns = 40;
+bool corners_of_a_code(const std::vector<FinderPattern>& patterns);
+
 // At most `most` parts of a width × height raster that would hold whole
 // codes: the patterns grouped into codes by their size and distance, each
 // group's extent, with the quiet zone, most hits first.

@@ -42,6 +42,32 @@ Stage finder_stage() {
           }};
 }
 
+// Where the gate copy shows no pattern: a copy shrunk by faint_factor and
+// divided by its local mean, where codes too faint for the gate copy's
+// threshold (low contrast, haze, moiré) show their patterns.
+Stage faint_search_stage() {
+  return {"faint search", beyond,
+          [](const ReadingState& state) {
+            if (!state.searched || state.finders.overflowed || !state.finders.patterns.empty()) {
+              return beyond;
+            }
+            return 2 * copy_cost(pixels(state.working()));
+          },
+          [](ReadingState& state) {
+            const GreyImage small = shrunk(state.working(), faint_factor);
+            state.faint_finders =
+                search_finders(locally_normalised(small, faint_radius, contrast_gain));
+            return std::vector<ReadCode>{};
+          }};
+}
+
+// Patterns in the gate copy, or the three corners of a code in the faint
+// search's copy: its division lifts rings in writing and photographs too.
+bool code_seen(const ReadingState& state) {
+  return !state.finders.patterns.empty() ||
+         (!state.faint_finders.overflowed && corners_of_a_code(state.faint_finders.patterns));
+}
+
 Stage zxing_stage() {
   return {
       "zxing", reading_bound,
@@ -56,7 +82,7 @@ Stage sharpened_copy_stage(const Sharpening& how, bool gated) {
       "sharpened copy", beyond,
       [how, gated](const ReadingState& state) {
         if (!state.searched || state.finders.overflowed) return beyond;
-        if (gated && state.finders.patterns.empty()) return beyond;
+        if (gated && !code_seen(state)) return beyond;
         const Cost layer = copy_cost(pixels(state.working())) / 3;
         return how == gate_sharpening ? layer : 2 * copy_cost(pixels(state.working())) + layer;
       },
@@ -205,7 +231,7 @@ Stage contrast_copy_stage() {
   return {
       "contrast copy", beyond,
       [](const ReadingState& state) {
-        if (!state.searched || state.finders.patterns.empty()) return beyond;
+        if (!state.searched || !code_seen(state)) return beyond;
         return 6 * copy_cost(pixels(state.working()));
       },
       [](ReadingState& state) {
@@ -234,6 +260,9 @@ Stage contrast_stage() {
 std::vector<Stage> screening_stages(const FurtherReadings& further) {
   std::vector<Stage> stages{zbar_stage(), finder_stage()};
   if (further.zxing) stages.push_back(zxing_stage());
+  if (further.faint_gate && (!further.sharpenings.empty() || further.contrast)) {
+    stages.push_back(faint_search_stage());
+  }
   if (further.inverted) {
     stages.push_back(inverted_copy_stage());
     stages.push_back(inverted_zbar_stage());

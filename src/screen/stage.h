@@ -107,6 +107,10 @@ struct ReadingState {
   // drawn light on a dark ground.
   FinderSearch light_finders;
 
+  // By the faint search, where the gate copy shows no pattern: what a finder
+  // search sees in a shrunk copy divided by its local mean.
+  FinderSearch faint_finders;
+
   // By the contrast copy: the working raster divided by its local mean
   // (contrast.h), and what a finder search sees in it and in its layer.
   bool normalised = false;

@@ -201,7 +201,8 @@ Stage cutout_copy_stage(std::size_t index) {
 Stage inverted_copy_stage() {
   return {"inverted copy", beyond,
           [](const ReadingState& state) {
-            if (!state.searched || state.light_finders.overflowed) return beyond;
+            if (!state.searched || state.finders.overflowed) return beyond;
+            if (state.light_finders.overflowed) return beyond;
             if (state.light_finders.patterns.size() < light_patterns_seen) return beyond;
             return 2 * copy_cost(pixels(state.raster));
           },
@@ -215,9 +216,10 @@ Stage inverted_copy_stage() {
 
 // ZBar on the inverted copy; the copy stays for ZXing-cpp after it.
 Stage inverted_zbar_stage() {
-  return {"inverted zbar", reading_bound,
+  return {"inverted zbar", inverted_zbar_bound,
           [](const ReadingState& state) {
             if (state.copy.image.pixels.empty()) return beyond;
+            if (state.copy.finders.candidates.size() > zbar_candidates) return beyond;
             return zbar_cost(pixels(state.copy.image));
           },
           [](ReadingState& state) { return read_zbar(state.copy.image); }};

@@ -58,6 +58,12 @@ inline constexpr int contrast_gain = 3;
 // Two corners of a code at least: a single light-cored pattern turns up in
 // writing and photographs.
 inline constexpr std::size_t light_patterns_seen = 2;
+// ZBar's reading of the inverted raster only where the search of light
+// patterns saw at most this many candidates: a flood of them would cost it
+// as much as its reading of the raster. Its bound is that of two ZXing-cpp
+// readings, as it reads rasters of four megapixels in about 200 ms.
+inline constexpr std::size_t zbar_candidates = 64;
+inline constexpr Cost inverted_zbar_bound = 2 * reading_bound;
 // The faint search: a quarter of the pixels, means over 17 × 17 of them.
 inline constexpr int faint_factor = 2;
 inline constexpr int faint_radius = 8;

@@ -50,7 +50,9 @@ Cost zxing_cost(long long pixels, std::size_t candidates, std::size_t layer_cand
 
 Cost copy_cost(long long pixels) { return pixels / 300; }
 
-Cost zbar_cost(long long pixels) { return pixels / 50; }
+// Measured on photographs and screenshots of 0.4 to 4 megapixels: about
+// 50 ns a pixel.
+Cost zbar_cost(long long pixels) { return pixels / 20; }
 
 ReadingState::ReadingState(const GreyImage& image)
     : raster(image), factor(shrink_factor(image, further_pixels)) {

@@ -36,7 +36,7 @@ inline constexpr int zxing_layer_side = 500;
 // What making a blurred, sharpened, enlarged or shrunk copy of `pixels` costs.
 Cost copy_cost(long long pixels);
 // What one ZBar reading of a raster of `pixels` costs where a finder search
-// sees no flood.
+// sees no more than a code's candidates (see zbar_candidates).
 Cost zbar_cost(long long pixels);
 
 struct Corner {

@@ -42,9 +42,9 @@ Stage finder_stage() {
           }};
 }
 
-// Where the gate copy shows no pattern: a copy shrunk by faint_factor and
-// divided by its local mean, where codes too faint for the gate copy's
-// threshold (low contrast, haze, moiré) show their patterns.
+// Where the gate copy shows no pattern: a copy shrunk by faint_factor or
+// more, to faint_pixels at most, and divided by its local mean, where codes too faint for the gate
+// copy's threshold (low contrast, haze, moiré) show their patterns.
 Stage faint_search_stage() {
   return {"faint search", beyond,
           [](const ReadingState& state) {
@@ -54,7 +54,9 @@ Stage faint_search_stage() {
             return 2 * copy_cost(pixels(state.working()));
           },
           [](ReadingState& state) {
-            const GreyImage small = shrunk(state.working(), faint_factor);
+            const GreyImage& working = state.working();
+            const int factor = std::max(faint_factor, shrink_factor(working, faint_pixels));
+            const GreyImage small = shrunk(working, factor);
             state.faint_finders =
                 search_finders(locally_normalised(small, faint_radius, contrast_gain));
             return std::vector<ReadCode>{};

@@ -64,8 +64,11 @@ inline constexpr std::size_t light_patterns_seen = 2;
 // readings, as it reads rasters of four megapixels in about 200 ms.
 inline constexpr std::size_t zbar_candidates = 64;
 inline constexpr Cost inverted_zbar_bound = 2 * reading_bound;
-// The faint search: a quarter of the pixels, means over 17 × 17 of them.
+// The faint search: a quarter of the pixels or fewer, at most faint_pixels,
+// means over 17 × 17 of them. Shrunk further, the rings of writing in large
+// screenshots blur away before a code's finder patterns do.
 inline constexpr int faint_factor = 2;
+inline constexpr long long faint_pixels = 300000;
 inline constexpr int faint_radius = 8;
 
 // Which stages follow ZBar's, for measuring what each adds.

@@ -36,7 +36,10 @@ Stage finder_stage() {
             FinderSearches both = search_finders_both(state.gate_copy);
             state.finders = std::move(both.dark);
             state.light_finders = std::move(both.light);
-            state.layer_candidates = layer_candidates(working);
+            const FinderSearches layer = layer_search(working);
+            state.layer_candidates =
+                layer.dark.overflowed ? most_candidates + 1 : layer.dark.candidates.size();
+            if (!layer.light.overflowed) state.light_layer_patterns = layer.light.patterns.size();
             state.searched = true;
             return std::vector<ReadCode>{};
           }};
@@ -205,7 +208,10 @@ Stage inverted_copy_stage() {
           [](const ReadingState& state) {
             if (!state.searched || state.finders.overflowed) return beyond;
             if (state.light_finders.overflowed) return beyond;
-            if (state.light_finders.patterns.size() < light_patterns_seen) return beyond;
+            if (std::max(state.light_finders.patterns.size(), state.light_layer_patterns) <
+                light_patterns_seen) {
+              return beyond;
+            }
             return 2 * copy_cost(pixels(state.raster));
           },
           [](ReadingState& state) {

@@ -74,6 +74,11 @@ std::size_t layer_candidates(const GreyImage& copy, Threshold threshold) {
   return search.overflowed ? most_candidates + 1 : search.candidates.size();
 }
 
+FinderSearches layer_search(const GreyImage& copy) {
+  if (std::min(copy.width, copy.height) <= zxing_layer_side) return {};
+  return search_finders_both(shrunk(copy, zxing_layer_factor));
+}
+
 SearchedCopy searched_copy(GreyImage image, const Placing& placing) {
   SearchedCopy copy{std::move(image), placing, {}, 0};
   copy.finders = search_finders(copy.image);

@@ -81,6 +81,10 @@ enum class Threshold { local_average, fixed };
 // threshold makes the layer.
 std::size_t layer_candidates(const GreyImage& copy, Threshold threshold = Threshold::local_average);
 
+// Both searches in ZXing-cpp's shrunk layer of the copy, when it makes one;
+// none otherwise.
+FinderSearches layer_search(const GreyImage& copy);
+
 // The copy, searched, and its layer counted.
 SearchedCopy searched_copy(GreyImage image, const Placing& placing);
 
@@ -103,9 +107,11 @@ struct ReadingState {
   GreyImage gate_copy;
   FinderSearch finders;
   std::size_t layer_candidates = 0;
-  // And the patterns with a light core in the gate copy: those of codes
-  // drawn light on a dark ground.
+  // And the patterns with a light core in the gate copy, and in the layer:
+  // those of codes drawn light on a dark ground, whose large modules show
+  // in the layer only.
   FinderSearch light_finders;
+  std::size_t light_layer_patterns = 0;
 
   // By the faint search, where the gate copy shows no pattern: what a finder
   // search sees in a shrunk copy divided by its local mean.

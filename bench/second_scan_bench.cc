@@ -205,7 +205,8 @@ GreyImage decoded_or_empty(const std::string& body) {
 }
 
 // WeChat group pictures, per kind: found when the invitations read are all
-// the picture's and at least one; "both" counts banners with both codes.
+// the picture's and at least one; "both" counts banners with both codes;
+// "slowest" is the longest a picture took to decode and screen.
 // Seeds from group_set_size on were not looked at while the stages were
 // made; kinds from the dark chat on were not either (see the report of the
 // change that made them).
@@ -215,10 +216,14 @@ void BM_GroupInvitationsFound(benchmark::State& state) {
   std::vector<std::array<int, testing::group_kinds>> by_kind(shown.size());
   std::vector<int> found(shown.size()), both(shown.size());
   int refused = 0;
+  double slowest = 0;  // decoding and the whole screening of one picture
   for (auto _ : state) {
     for (unsigned seed = first; seed < first + count; ++seed) {
       const testing::GroupPicture group = testing::group_invitation(seed);
+      const double start = thread_seconds();
       const GreyImage picture = decoded_or_empty(group.body);
+      if (!picture.pixels.empty()) benchmark::DoNotOptimize(invitations_in(picture));
+      slowest = std::max(slowest, thread_seconds() - start);
       refused += picture.pixels.empty();
       for (std::size_t s = 0; s < shown.size(); ++s) {
         const auto codes = picture.pixels.empty() ? std::vector<std::string>{}
@@ -236,6 +241,7 @@ void BM_GroupInvitationsFound(benchmark::State& state) {
   }
   state.counters["pictures"] = count;
   state.counters["refused"] = refused;
+  state.counters["slowest_ms"] = 1000 * slowest;
   for (std::size_t s = 0; s < shown.size(); ++s) {
     const std::string name = screenings[shown[s]].name;
     state.counters[name] = found[s];

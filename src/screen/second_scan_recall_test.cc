@@ -34,7 +34,7 @@ constexpr unsigned after_zbar_floor_pct = 5;
 constexpr unsigned posted_screening_floor_pct = 90;
 constexpr unsigned posted_after_zbar_floor_pct = 15;
 constexpr unsigned group_screening_floor_pct = 75;
-constexpr unsigned group_after_zbar_floor_pct = 10;
+constexpr unsigned group_after_zbar_floor_pct = 35;
 
 // FNV-1a, to tell from the line whether both builds screened the same bytes.
 std::uint64_t fnv1a(std::uint64_t hash, const std::string& bytes) {

@@ -256,6 +256,7 @@ void BM_GroupInvitationsFound(benchmark::State& state) {
 BENCHMARK(BM_GroupInvitationsFound)
     ->Args({0, testing::group_set_size})
     ->Args({testing::group_set_size, 2 * testing::group_set_size})
+    ->Args({3 * testing::group_set_size, 2 * testing::group_set_size})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -207,9 +207,8 @@ GreyImage decoded_or_empty(const std::string& body) {
 // WeChat group pictures, per kind: found when the invitations read are all
 // the picture's and at least one; "both" counts banners with both codes;
 // "slowest" is the longest a picture took to decode and screen.
-// Seeds from group_set_size on were not looked at while the stages were
-// made; kinds from the dark chat on were not either (see the report of the
-// change that made them).
+// The misses of seeds 0 to 3 * group_set_size - 1 were looked at while the
+// readings of light codes were made; those from there on were not.
 void BM_GroupInvitationsFound(benchmark::State& state) {
   const unsigned first = unsigned(state.range(0)), count = unsigned(state.range(1));
   const std::vector<std::size_t> shown{0, 1, before, before + 1, whole};

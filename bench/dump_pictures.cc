@@ -1,15 +1,18 @@
 // Writes the generated recall sets to a folder, for reading them with another
 // program side by side with this one's benchmarks:
 //   tieba_dump_pictures FOLDER
-// FOLDER/posted/, FOLDER/distorted/ and FOLDER/posted_free/, FOLDER/photo_free/
-// (the pictures without a code) hold the JPEGs; FOLDER/truth.tsv names each
-// file with its set, its kind and the code's text (empty without a code).
+// FOLDER/posted/, FOLDER/distorted/, FOLDER/group/ and FOLDER/posted_free/,
+// FOLDER/photo_free/, FOLDER/group_free/ (the pictures without a code) hold
+// the pictures; FOLDER/truth.tsv names each file with its set, its kind and
+// the codes' texts, one a column (none without a code).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "testing/distorted_pictures.h"
+#include "testing/group_pictures.h"
 #include "testing/posted_pictures.h"
 
 namespace {
@@ -31,27 +34,39 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   std::ofstream truth(folder / "truth.tsv");
   auto note = [&](const std::string& file, const char* set, const char* kind,
-                  const std::string& data, const std::string& jpeg) {
-    write(folder / file, jpeg);
-    truth << file << '\t' << set << '\t' << kind << '\t' << data << '\n';
+                  const std::vector<std::string>& data, const std::string& body) {
+    write(folder / file, body);
+    truth << file << '\t' << set << '\t' << kind;
+    for (const std::string& text : data) truth << '\t' << text;
+    truth << '\n';
   };
   char name[32];
   for (unsigned seed = 0; seed < testing::posted_set_size; ++seed) {
     const testing::PostedPicture picture = testing::posted_invitation(seed);
     std::snprintf(name, sizeof name, "posted/%03u.jpg", seed);
-    note(name, "posted", testing::kind_name(picture.kind), picture.data, picture.jpeg);
+    note(name, "posted", testing::kind_name(picture.kind), {picture.data}, picture.jpeg);
   }
   for (unsigned seed = 0; seed < testing::distorted_set_size; ++seed) {
     const testing::HardPicture picture = testing::hard_invitation(seed);
     std::snprintf(name, sizeof name, "distorted/%03u.jpg", seed);
-    note(name, "distorted", "distorted", picture.data, picture.jpeg);
+    note(name, "distorted", "distorted", {picture.data}, picture.jpeg);
   }
   for (unsigned index = 0; index < 100; ++index) {
     const testing::PostedPicture picture = testing::posted_without_code(index);
     std::snprintf(name, sizeof name, "posted_free/%03u.jpg", index);
-    note(name, "posted_free", testing::kind_name(picture.kind), "", picture.jpeg);
+    note(name, "posted_free", testing::kind_name(picture.kind), {}, picture.jpeg);
     std::snprintf(name, sizeof name, "photo_free/%03u.jpg", index);
-    note(name, "photo_free", "photo", "", testing::photo_without_code(index));
+    note(name, "photo_free", "photo", {}, testing::photo_without_code(index));
+  }
+  // The benchmark's held-out seeds too: twice the test's.
+  auto group = [&](const char* set, const testing::GroupPicture& picture, unsigned seed) {
+    const bool png = picture.body.rfind("\x89PNG", 0) == 0;
+    std::snprintf(name, sizeof name, "%s/%03u.%s", set, seed, png ? "png" : "jpg");
+    note(name, set, testing::kind_name(picture.kind), picture.data, picture.body);
+  };
+  for (unsigned seed = 0; seed < 3 * testing::group_set_size; ++seed) {
+    group("group", testing::group_invitation(seed), seed);
+    group("group_free", testing::group_without_code(seed), seed);
   }
   return truth ? 0 : 1;
 }

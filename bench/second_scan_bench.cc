@@ -10,12 +10,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
 #include "screen/decode.h"
 #include "screen/finder.h"
 #include "screen/invitation.h"
@@ -23,6 +25,7 @@
 #include "screen/second_scan.h"
 #include "testing/distorted_pictures.h"
 #include "testing/flood_pictures.h"
+#include "testing/group_pictures.h"
 #include "testing/posted_pictures.h"
 
 namespace tieba {
@@ -42,22 +45,29 @@ const std::vector<Sharpening> issue_trio{{&gaussian_1, 3}, {&gaussian_1, 5}, {&g
 
 // ZBar alone and ZXing-cpp alone, then each stage of the screening, one
 // reading added at a time; the last two show what the gate and the choice of
-// sharpened copies are worth.
+// sharpened copies are worth. "before" is the screening without the readings
+// of light codes and without the faint search; "inverted" adds the former.
 const std::vector<Screening> screenings{
     {"zbar", Reader::zbar, {}},
     {"zxing", Reader::zxing, {}},
-    {"pair", Reader::chain, {.sharpenings = {}, .cutouts = false, .contrast = false}},
+    {"pair",
+     Reader::chain,
+     {.inverted = false, .sharpenings = {}, .cutouts = false, .contrast = false}},
     {"sharp_ungated",
      Reader::chain,
-     {.cutouts = false, .gate_sharpened = false, .contrast = false}},
-    {"sharp_gated", Reader::chain, {.cutouts = false, .contrast = false}},
-    {"cutouts", Reader::chain, {.contrast = false}},
-    {"contrast", Reader::chain, {}},
+     {.inverted = false, .cutouts = false, .gate_sharpened = false, .contrast = false}},
+    {"sharp_gated",
+     Reader::chain,
+     {.inverted = false, .cutouts = false, .faint_gate = false, .contrast = false}},
+    {"cutouts", Reader::chain, {.inverted = false, .faint_gate = false, .contrast = false}},
+    {"before", Reader::chain, {.inverted = false, .faint_gate = false}},
+    {"inverted", Reader::chain, {.faint_gate = false}},
+    {"whole", Reader::chain, {}},
     {"all_ungated", Reader::chain, {.gate_sharpened = false}},
     {"trio_cutouts", Reader::chain, {.sharpenings = issue_trio, .contrast = false}},
 };
-constexpr std::size_t whole = 6;  // the screening the program does
-constexpr std::size_t pair = 2, ungated = 7;
+constexpr std::size_t whole = 8;  // the screening the program does
+constexpr std::size_t before = 6, pair = 2, ungated = 9;
 
 std::vector<std::string> screen(const GreyImage& picture, const Screening& screening) {
   switch (screening.reader) {
@@ -88,7 +98,8 @@ double thread_seconds() {
 
 // Every stage on each picture in turn, so that other load on the machine
 // weighs on all alike. "ratio" is the whole screening over decode and ZBar,
-// "ratio_before" the screening without the contrast stage.
+// "ratio_before" the screening without the light codes' readings and the
+// faint search.
 void no_code_cost(benchmark::State& state, const std::vector<std::string>& bodies) {
   std::vector<double> seconds(screenings.size());
   for (auto _ : state) {
@@ -106,7 +117,7 @@ void no_code_cost(benchmark::State& state, const std::vector<std::string>& bodie
     state.counters[std::string(screenings[s].name) + "_ms"] = 1000 * seconds[s] / pictures;
   }
   state.counters["ratio_pct"] = 100 * seconds[whole] / seconds[0];
-  state.counters["ratio_before_pct"] = 100 * seconds[whole - 1] / seconds[0];
+  state.counters["ratio_before_pct"] = 100 * seconds[before] / seconds[0];
 }
 
 void BM_NoCodeCost(benchmark::State& state) { no_code_cost(state, bodies_without_code()); }
@@ -182,6 +193,85 @@ BENCHMARK(BM_PostedInvitationsFound)
     ->Arg(200)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// Decoded, or empty when the decoder refuses it (for its size, until
+// larger pictures are shrunk while decoded).
+GreyImage decoded_or_empty(const std::string& body) {
+  try {
+    return decode_grey(body);
+  } catch (const Failure&) {
+    return {};
+  }
+}
+
+// WeChat group pictures, per kind: found when the invitations read are all
+// the picture's and at least one; "both" counts banners with both codes;
+// "slowest" is the longest a picture took to decode and screen.
+// The misses of seeds 0 to 3 * group_set_size - 1 were looked at while the
+// readings of light codes were made; those from there on were not.
+void BM_GroupInvitationsFound(benchmark::State& state) {
+  const unsigned first = unsigned(state.range(0)), count = unsigned(state.range(1));
+  const std::vector<std::size_t> shown{0, 1, before, before + 1, whole};
+  std::vector<std::array<int, testing::group_kinds>> by_kind(shown.size());
+  std::vector<int> found(shown.size()), both(shown.size());
+  int refused = 0;
+  double slowest = 0;  // decoding and the whole screening of one picture
+  for (auto _ : state) {
+    for (unsigned seed = first; seed < first + count; ++seed) {
+      const testing::GroupPicture group = testing::group_invitation(seed);
+      const double start = thread_seconds();
+      const GreyImage picture = decoded_or_empty(group.body);
+      if (!picture.pixels.empty()) benchmark::DoNotOptimize(invitations_in(picture));
+      slowest = std::max(slowest, thread_seconds() - start);
+      refused += picture.pixels.empty();
+      for (std::size_t s = 0; s < shown.size(); ++s) {
+        const auto codes = picture.pixels.empty() ? std::vector<std::string>{}
+                                                  : screen(picture, screenings[shown[s]]);
+        bool right = !codes.empty();
+        for (const std::string& code : codes) {
+          right &= std::count(group.data.begin(), group.data.end(), code) == 1;
+        }
+        if (!codes.empty() && !right) state.SkipWithError("a code was read wrong");
+        found[s] += right;
+        both[s] += right && codes.size() == 2;
+        by_kind[s][int(group.kind)] += right;
+      }
+    }
+  }
+  state.counters["pictures"] = count;
+  state.counters["refused"] = refused;
+  state.counters["slowest_ms"] = 1000 * slowest;
+  for (std::size_t s = 0; s < shown.size(); ++s) {
+    const std::string name = screenings[shown[s]].name;
+    state.counters[name] = found[s];
+    state.counters[name + "_both"] = both[s];
+    for (unsigned k = 0; k < testing::group_kinds; ++k) {
+      std::string kind = testing::kind_name(testing::GroupKind(k));
+      for (char& c : kind) c = c == ' ' || c == ',' || c == '-' ? '_' : c;
+      state.counters[name + "_" + kind] = by_kind[s][k];
+    }
+  }
+}
+BENCHMARK(BM_GroupInvitationsFound)
+    ->Args({0, testing::group_set_size})
+    ->Args({testing::group_set_size, 2 * testing::group_set_size})
+    ->Args({3 * testing::group_set_size, 2 * testing::group_set_size})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The group kinds without a code (those the decoder takes).
+void BM_GroupNoCodeCost(benchmark::State& state) {
+  static const std::vector<std::string> bodies = [] {
+    std::vector<std::string> set;
+    for (unsigned i = 0; i < testing::group_set_size; ++i) {
+      std::string body = testing::group_without_code(i).body;
+      if (!decoded_or_empty(body).pixels.empty()) set.push_back(std::move(body));
+    }
+    return set;
+  }();
+  no_code_cost(state, bodies);
+}
+BENCHMARK(BM_GroupNoCodeCost)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The parts that every picture without a code pays for once ZXing-cpp has
 // read nothing: a sharpened copy of a 580 × 776 raster, and the finder search.

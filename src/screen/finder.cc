@@ -160,16 +160,18 @@ struct Crossing {
   float module = 0;  // in steps
 };
 
-// The runs through a dark (x, y) in direction (dx, dy) and back, each at most
-// `limit` long, when they make a finder pattern.
-bool cross(const Binary& binary, int x, int y, int dx, int dy, int limit, Crossing& crossing) {
-  const int core_on = binary.run(x, y, dx, dy, true, limit);
-  const int core_back = binary.run(x, y, -dx, -dy, true, limit);
-  const int light_on = binary.run(x + core_on * dx, y + core_on * dy, dx, dy, false, limit);
-  const int light_back = binary.run(x - core_back * dx, y - core_back * dy, -dx, -dy, false, limit);
+// The runs through (x, y), of the core's colour (dark: `core`), in direction
+// (dx, dy) and back, each at most `limit` long, when they make a finder
+// pattern.
+bool cross(const Binary& binary, int x, int y, int dx, int dy, int limit, bool core,
+           Crossing& crossing) {
+  const int core_on = binary.run(x, y, dx, dy, core, limit);
+  const int core_back = binary.run(x, y, -dx, -dy, core, limit);
+  const int light_on = binary.run(x + core_on * dx, y + core_on * dy, dx, dy, !core, limit);
+  const int light_back = binary.run(x - core_back * dx, y - core_back * dy, -dx, -dy, !core, limit);
   const int on = core_on + light_on, back = core_back + light_back;
-  const int dark_on = binary.run(x + on * dx, y + on * dy, dx, dy, true, limit);
-  const int dark_back = binary.run(x - back * dx, y - back * dy, -dx, -dy, true, limit);
+  const int dark_on = binary.run(x + on * dx, y + on * dy, dx, dy, core, limit);
+  const int dark_back = binary.run(x - back * dx, y - back * dy, -dx, -dy, core, limit);
   const std::array<int, 5> runs{dark_back, light_back, core_on + core_back - 1, light_on, dark_on};
   for (int run : runs) {
     if (run == 0 || run == limit) return false;
@@ -183,14 +185,16 @@ bool cross(const Binary& binary, int x, int y, int dx, int dy, int limit, Crossi
 // Confirms a pattern found along a row, at the centre of its core: down the
 // column, along the row again from the column's centre, and along a
 // diagonal. Sizes may differ by a skew, not by much more.
-bool confirm(const Binary& binary, int x, int y, int total, FinderPattern& found) {
+bool confirm(const Binary& binary, int x, int y, int total, bool core, FinderPattern& found) {
   const int limit = 2 * total + 2;
   Crossing down, along, diagonal;
-  if (!cross(binary, x, y, 0, 1, limit, down)) return false;
+  if (!cross(binary, x, y, 0, 1, limit, core, down)) return false;
   const int cy = int(std::lround(y + down.offset));
-  if (!binary.dark(x, cy) || !cross(binary, x, cy, 1, 0, limit, along)) return false;
+  if (binary.dark(x, cy) != core || !cross(binary, x, cy, 1, 0, limit, core, along)) return false;
   const int cx = int(std::lround(x + along.offset));
-  if (!binary.dark(cx, cy) || !cross(binary, cx, cy, 1, 1, limit, diagonal)) return false;
+  if (binary.dark(cx, cy) != core || !cross(binary, cx, cy, 1, 1, limit, core, diagonal)) {
+    return false;
+  }
   const float ratio = down.module / along.module;
   if (ratio < 0.4f || ratio > 2.5f) return false;
   found = {x + along.offset, y + down.offset, (down.module + along.module) / 2, 1};
@@ -263,30 +267,13 @@ void row_runs(const std::vector<std::uint8_t>& row, std::vector<int>& runs) {
 
 }  // namespace
 
-FinderSearch search_finders(const GreyImage& image) {
+namespace {
+
+// Patterns seen on fewer rows are dropped from `patterns`, which is sorted
+// by hits.
+FinderSearch finished(Candidates& candidates, bool overflowed) {
   FinderSearch search;
-  if (image.width < 7 || image.height < 7) return search;
-  const Binary binary(image);
-  Candidates candidates;
-  std::vector<int> runs;
-  std::vector<std::uint8_t> row;
-  for (int y = 0; y < binary.height() && !search.overflowed; y += row_step) {
-    binary.row(y, row);
-    row_runs(row, runs);
-    candidates.close_above(y);
-    const bool first_dark = row[0] != 0;
-    int start = 0;
-    for (std::size_t i = 0; i + 5 <= runs.size(); start += runs[i++]) {
-      if (first_dark != (i % 2 == 0)) continue;
-      const std::array<int, 5> five{runs[i], runs[i + 1], runs[i + 2], runs[i + 3], runs[i + 4]};
-      if (!finder_ratio(five)) continue;
-      const int total = std::accumulate(five.begin(), five.end(), 0);
-      const int core = start + five[0] + five[1] + five[2] / 2;
-      FinderPattern found;
-      if (confirm(binary, core, y, total, found)) candidates.add(found);
-    }
-    search.overflowed = candidates.size() > most_candidates;
-  }
+  search.overflowed = overflowed;
   search.candidates = candidates.take();
   search.patterns = search.candidates;
   std::erase_if(search.patterns, [](const FinderPattern& p) { return p.hits < min_hits; });
@@ -294,6 +281,44 @@ FinderSearch search_finders(const GreyImage& image) {
                    [](const FinderPattern& a, const FinderPattern& b) { return a.hits > b.hits; });
   return search;
 }
+
+// Each run of five that starts with a run of the core's colour is tried, for
+// dark cores and, with `light`, for light ones; a colour whose candidates
+// overflow is tried no more.
+FinderSearches search(const GreyImage& image, bool light) {
+  if (image.width < 7 || image.height < 7) return {};
+  const Binary binary(image);
+  Candidates found[2];  // dark cores, light cores
+  bool overflowed[2] = {false, !light};
+  std::vector<int> runs;
+  std::vector<std::uint8_t> row;
+  for (int y = 0; y < binary.height() && !(overflowed[0] && overflowed[1]); y += row_step) {
+    binary.row(y, row);
+    row_runs(row, runs);
+    for (Candidates& c : found) c.close_above(y);
+    const bool first_dark = row[0] != 0;
+    int start = 0;
+    for (std::size_t i = 0; i + 5 <= runs.size(); start += runs[i++]) {
+      const bool core = first_dark == (i % 2 == 0);
+      const int colour = core ? 0 : 1;
+      if (overflowed[colour]) continue;
+      const std::array<int, 5> five{runs[i], runs[i + 1], runs[i + 2], runs[i + 3], runs[i + 4]};
+      if (!finder_ratio(five)) continue;
+      const int total = std::accumulate(five.begin(), five.end(), 0);
+      const int at = start + five[0] + five[1] + five[2] / 2;
+      FinderPattern pattern;
+      if (confirm(binary, at, y, total, core, pattern)) found[colour].add(pattern);
+    }
+    for (int colour : {0, 1}) overflowed[colour] |= found[colour].size() > most_candidates;
+  }
+  return {finished(found[0], overflowed[0]), finished(found[1], light && overflowed[1])};
+}
+
+}  // namespace
+
+FinderSearch search_finders(const GreyImage& image) { return search(image, false).dark; }
+
+FinderSearches search_finders_both(const GreyImage& image) { return search(image, true); }
 
 std::vector<FinderPattern> finder_patterns(const GreyImage& image) {
   return search_finders(image).patterns;
@@ -387,6 +412,32 @@ std::vector<Region> code_regions(const std::vector<FinderPattern>& patterns, int
     }
   }
   return regions;
+}
+
+namespace {
+
+// Is c the corner between p and q?
+bool right_corner(const FinderPattern& c, const FinderPattern& p, const FinderPattern& q) {
+  const float m = c.module;
+  if (std::abs(p.module - m) > 0.4f * m || std::abs(q.module - m) > 0.4f * m) return false;
+  const float ax = p.x - c.x, ay = p.y - c.y, bx = q.x - c.x, by = q.y - c.y;
+  const float a = std::hypot(ax, ay), b = std::hypot(bx, by);
+  if (a < 12 * m || a > 90 * m || std::abs(a - b) > 0.3f * std::max(a, b)) return false;
+  return std::abs(ax * bx + ay * by) <= 0.35f * a * b;
+}
+
+}  // namespace
+
+bool corners_of_a_code(const std::vector<FinderPattern>& patterns) {
+  const std::size_t n = std::min(patterns.size(), most_corner_patterns);
+  for (std::size_t c = 0; c < n; ++c) {
+    for (std::size_t p = 0; p < n; ++p) {
+      for (std::size_t q = p + 1; q < n; ++q) {
+        if (p != c && q != c && right_corner(patterns[c], patterns[p], patterns[q])) return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace tieba

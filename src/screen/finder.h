@@ -34,11 +34,26 @@ struct FinderSearch {
 // The search, in time linear in the pixels.
 FinderSearch search_finders(const GreyImage& image);
 
+// Patterns of both colours, in one pass: with a dark core, as above, and
+// with a light core, as codes drawn light on a dark ground show them.
+struct FinderSearches {
+  FinderSearch dark;
+  FinderSearch light;
+};
+FinderSearches search_finders_both(const GreyImage& image);
+
 // Patterns seen on at least two rows and confirmed down the column and along
 // a diagonal, most hits first. Each pixel is compared against the mean of its
 // 40-pixel neighbourhood, so uneven light does not matter; flat areas hold
 // no pattern.
 std::vector<FinderPattern> finder_patterns(const GreyImage& image);
+
+// Whether three of the patterns lie as the corners of one code: of about one
+// size, two of them as far from the third, at a right angle, 12 to 90
+// modules away. Only the first most_corner_patterns are tried (the triples
+// grow with their cube).
+inline constexpr std::size_t most_corner_patterns = 40;
+bool corners_of_a_code(const std::vector<FinderPattern>& patterns);
 
 // At most `most` parts of a width × height raster that would hold whole
 // codes: the patterns grouped into codes by their size and distance, each

@@ -55,6 +55,42 @@ TEST(FinderPatternsTest, FindsTheThreeOfAnUprightCodeAndNothingElse) {
   }
 }
 
+// Light modules on a dark ground show patterns with a light core: the search
+// of both colours sees in the inverted picture, as light-cored, the patterns
+// it sees dark-cored in the picture, and keeps the two apart.
+TEST(FinderPatternsTest, BothColoursInOnePass) {
+  double module = 0;
+  const std::vector<Point> expected = upright_finders(0.45, module);
+  const GreyImage plain =
+      picture({{.data = data, .side = 0.45, .avatar = false}}, {.blur = 0.6, .contrast = 0.7});
+  const GreyImage dark_mode = inverted(plain);
+  const FinderSearches in_plain = search_finders_both(plain);
+  const FinderSearches in_dark_mode = search_finders_both(dark_mode);
+  struct Case {
+    const char* name;
+    const FinderSearch& code;   // the colour the code shows
+    const FinderSearch& other;  // the other
+    const GreyImage& image;
+  };
+  for (const Case& c : {Case{"dark on light", in_plain.dark, in_plain.light, plain},
+                        Case{"light on dark", in_dark_mode.light, in_dark_mode.dark, dark_mode}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.code.patterns.size(), 3u);
+    EXPECT_LT(c.other.patterns.size(), 3u);
+    for (const Point& centre : expected) {
+      EXPECT_TRUE(std::any_of(c.code.patterns.begin(), c.code.patterns.end(),
+                              [&](const FinderPattern& p) {
+                                return std::abs(p.x - centre.x) < module &&
+                                       std::abs(p.y - centre.y) < module;
+                              }))
+          << "no pattern at " << centre.x << "," << centre.y;
+    }
+  }
+  // The dark search alone finds what the search of both finds dark.
+  EXPECT_EQ(finder_patterns(dark_mode).size(), in_dark_mode.dark.patterns.size());
+  EXPECT_EQ(search_finders(plain).candidates.size(), in_plain.dark.candidates.size());
+}
+
 TEST(FinderPatternsTest, FindsThemTurnedAndSkewed) {
   const std::vector<FinderPattern> found = finder_patterns(picture(
       {{.data = data, .side = 0.5, .angle = 30, .shear = 0.2, .tilt_x = 0.08}}, {.blur = 0.7}));

@@ -13,14 +13,15 @@ namespace {
 
 long long pixels(const GreyImage& image) { return std::int64_t{image.width} * image.height; }
 
+std::vector<ReadCode> read_zbar(const GreyImage& image) {
+  std::vector<ReadCode> codes;
+  for (std::string& text : scan_symbols(image)) codes.push_back({std::move(text), {}});
+  return codes;
+}
+
 Stage zbar_stage() {
   return {"zbar", beyond, [](const ReadingState&) { return Cost{0}; },
-          [](ReadingState& state) {
-            std::vector<ReadCode> codes;
-            for (std::string& text : scan_symbols(state.raster))
-              codes.push_back({std::move(text), {}});
-            return codes;
-          }};
+          [](ReadingState& state) { return read_zbar(state.raster); }};
 }
 
 // Searched in a sharpened copy, where blurred patterns show their rings;
@@ -32,11 +33,44 @@ Stage finder_stage() {
           [](ReadingState& state) {
             const GreyImage& working = state.working();
             state.gate_copy = sharpened(working, gate_sharpening);
-            state.finders = search_finders(state.gate_copy);
-            state.layer_candidates = layer_candidates(working);
+            FinderSearches both = search_finders_both(state.gate_copy);
+            state.finders = std::move(both.dark);
+            state.light_finders = std::move(both.light);
+            const FinderSearches layer = layer_search(working);
+            state.layer_candidates =
+                layer.dark.overflowed ? most_candidates + 1 : layer.dark.candidates.size();
+            if (!layer.light.overflowed) state.light_layer_patterns = layer.light.patterns.size();
             state.searched = true;
             return std::vector<ReadCode>{};
           }};
+}
+
+// Where the gate copy shows no pattern: a copy shrunk by faint_factor or
+// more, to faint_pixels at most, and divided by its local mean, where codes too faint for the gate
+// copy's threshold (low contrast, haze, moiré) show their patterns.
+Stage faint_search_stage() {
+  return {"faint search", beyond,
+          [](const ReadingState& state) {
+            if (!state.searched || state.finders.overflowed || !state.finders.patterns.empty()) {
+              return beyond;
+            }
+            return 2 * copy_cost(pixels(state.working()));
+          },
+          [](ReadingState& state) {
+            const GreyImage& working = state.working();
+            const int factor = std::max(faint_factor, shrink_factor(working, faint_pixels));
+            const GreyImage small = shrunk(working, factor);
+            state.faint_finders =
+                search_finders(locally_normalised(small, faint_radius, contrast_gain));
+            return std::vector<ReadCode>{};
+          }};
+}
+
+// Patterns in the gate copy, or the three corners of a code in the faint
+// search's copy: its division lifts rings in writing and photographs too.
+bool code_seen(const ReadingState& state) {
+  return !state.finders.patterns.empty() ||
+         (!state.faint_finders.overflowed && corners_of_a_code(state.faint_finders.patterns));
 }
 
 Stage zxing_stage() {
@@ -53,7 +87,7 @@ Stage sharpened_copy_stage(const Sharpening& how, bool gated) {
       "sharpened copy", beyond,
       [how, gated](const ReadingState& state) {
         if (!state.searched || state.finders.overflowed) return beyond;
-        if (gated && state.finders.patterns.empty()) return beyond;
+        if (gated && !code_seen(state)) return beyond;
         const Cost layer = copy_cost(pixels(state.working())) / 3;
         return how == gate_sharpening ? layer : 2 * copy_cost(pixels(state.working())) + layer;
       },
@@ -165,6 +199,40 @@ Stage cutout_copy_stage(std::size_t index) {
           }};
 }
 
+// Only where the gate copy shows patterns with a light core, as a code drawn
+// light on a dark ground does: the raster inverted, for ZBar and then
+// ZXing-cpp, which read dark modules only. The search saw in the gate copy
+// what ZXing-cpp will see in the inverted raster; its layer is counted.
+Stage inverted_copy_stage() {
+  return {"inverted copy", beyond,
+          [](const ReadingState& state) {
+            if (!state.searched || state.finders.overflowed) return beyond;
+            if (state.light_finders.overflowed) return beyond;
+            if (std::max(state.light_finders.patterns.size(), state.light_layer_patterns) <
+                light_patterns_seen) {
+              return beyond;
+            }
+            return 2 * copy_cost(pixels(state.raster));
+          },
+          [](ReadingState& state) {
+            GreyImage copy = inverted(state.raster);
+            const std::size_t layer = layer_candidates(copy);
+            state.copy = {std::move(copy), {}, state.light_finders, layer};
+            return std::vector<ReadCode>{};
+          }};
+}
+
+// ZBar on the inverted copy; the copy stays for ZXing-cpp after it.
+Stage inverted_zbar_stage() {
+  return {"inverted zbar", inverted_zbar_bound,
+          [](const ReadingState& state) {
+            if (state.copy.image.pixels.empty()) return beyond;
+            if (state.copy.finders.candidates.size() > zbar_candidates) return beyond;
+            return zbar_cost(pixels(state.copy.image));
+          },
+          [](ReadingState& state) { return read_zbar(state.copy.image); }};
+}
+
 // Only where the finder search saw patterns. The division lifts patterns
 // that search passed over as faint, so the copy is searched again, as the
 // fixed threshold of the reading will make it: what ZXing-cpp will see in
@@ -173,7 +241,7 @@ Stage contrast_copy_stage() {
   return {
       "contrast copy", beyond,
       [](const ReadingState& state) {
-        if (!state.searched || state.finders.patterns.empty()) return beyond;
+        if (!state.searched || !code_seen(state)) return beyond;
         return 6 * copy_cost(pixels(state.working()));
       },
       [](ReadingState& state) {
@@ -202,6 +270,14 @@ Stage contrast_stage() {
 std::vector<Stage> screening_stages(const FurtherReadings& further) {
   std::vector<Stage> stages{zbar_stage(), finder_stage()};
   if (further.zxing) stages.push_back(zxing_stage());
+  if (further.faint_gate && (!further.sharpenings.empty() || further.contrast)) {
+    stages.push_back(faint_search_stage());
+  }
+  if (further.inverted) {
+    stages.push_back(inverted_copy_stage());
+    stages.push_back(inverted_zbar_stage());
+    stages.push_back(copy_reading_stage("inverted"));
+  }
   for (const Sharpening& how : further.sharpenings) {
     stages.push_back(sharpened_copy_stage(how, further.gate_sharpened));
     stages.push_back(copy_reading_stage("sharpened"));

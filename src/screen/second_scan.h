@@ -6,13 +6,19 @@
 // - a finder search in the gate_sharpening copy of the raster, which counts
 //   the QR finder patterns that ZXing-cpp's own search would have to join;
 // - ZXing-cpp on the raster;
-// - only where the search saw patterns: ZXing-cpp on sharpened copies of the
-//   raster (see sharpen.h), one after the other;
+// - only where the search saw light_patterns_seen patterns with a light
+//   core: ZBar, then ZXing-cpp, on the raster inverted, for codes drawn
+//   light on a dark ground (dark mode);
+// - only where the search saw none: a finder search in a copy shrunk by
+//   faint_factor and divided by its local mean (contrast.h), which sees the
+//   patterns of faint codes;
+// - only where either search saw patterns: ZXing-cpp on sharpened copies of
+//   the raster (see sharpen.h), one after the other;
 // - ZXing-cpp on at most three cut-outs around the patterns of codes not yet
 //   read, enlarged twice and sharpened;
 //   a sharpening brings out patterns too faint for the search, so each
 //   sharpened copy and cut-out is searched again before it is read;
-// - only where the search saw patterns: a copy of the raster divided by its
+// - only where either search saw patterns: a copy of the raster divided by its
 //   local mean (contrast.h), for codes in two close colours, under glare or
 //   in shade, searched again as a fixed threshold makes it; then ZXing-cpp,
 //   with that threshold, on the copy.
@@ -49,13 +55,30 @@ inline constexpr Sharpening cutout_sharpening{&gaussian_2_2, 5};
 // holds, narrower than the fall of glare or shade.
 inline constexpr int contrast_radius = 16;
 inline constexpr int contrast_gain = 3;
+// Two corners of a code at least: a single light-cored pattern turns up in
+// writing and photographs.
+inline constexpr std::size_t light_patterns_seen = 2;
+// ZBar's reading of the inverted raster only where the search of light
+// patterns saw at most this many candidates: a flood of them would cost it
+// as much as its reading of the raster. Its bound is that of two ZXing-cpp
+// readings, as it reads rasters of four megapixels in about 200 ms.
+inline constexpr std::size_t zbar_candidates = 64;
+inline constexpr Cost inverted_zbar_bound = 2 * reading_bound;
+// The faint search: a quarter of the pixels or fewer, at most faint_pixels,
+// means over 17 × 17 of them. Shrunk further, the rings of writing in large
+// screenshots blur away before a code's finder patterns do.
+inline constexpr int faint_factor = 2;
+inline constexpr long long faint_pixels = 300000;
+inline constexpr int faint_radius = 8;
 
 // Which stages follow ZBar's, for measuring what each adds.
 struct FurtherReadings {
-  bool zxing = true;  // ZXing-cpp on the raster as it is
+  bool zxing = true;     // ZXing-cpp on the raster as it is
+  bool inverted = true;  // ZBar and ZXing-cpp on the raster inverted, where it shows light patterns
   std::vector<Sharpening> sharpenings = default_sharpenings;
   bool cutouts = true;         // cut-outs around finder patterns
   bool gate_sharpened = true;  // sharpened copies only where finder patterns are seen
+  bool faint_gate = true;      // a search for faint patterns opens the gate too
   // Last, where finder patterns are seen: a copy normalised to its local
   // contrast (contrast.h), for codes in low contrast, glare or shadow.
   bool contrast = true;

@@ -1,6 +1,6 @@
-// The screening over the two sets of invitation pictures, distorted and as
-// people post them: every code it reads is read right, and it finds most of
-// them. The line each prints names, picture by picture, what was found:
+// The screening over the three sets of invitation pictures, distorted, as
+// people post them and WeChat group pictures: every code it reads is read
+// right, and it finds most of them. The line each prints names, picture by picture, what was found:
 // tools/windows/test-wine.sh checks that tieba_tests.exe under Wine prints
 // the same lines as the Linux build.
 #include <algorithm>
@@ -14,11 +14,13 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "platform/errors.h"
 #include "screen/decode.h"
 #include "screen/invitation.h"
 #include "screen/scan.h"
 #include "screen/second_scan.h"
 #include "testing/distorted_pictures.h"
+#include "testing/group_pictures.h"
 #include "testing/pictures.h"
 #include "testing/posted_pictures.h"
 
@@ -31,6 +33,8 @@ constexpr unsigned screening_floor_pct = 80;
 constexpr unsigned after_zbar_floor_pct = 5;
 constexpr unsigned posted_screening_floor_pct = 90;
 constexpr unsigned posted_after_zbar_floor_pct = 15;
+constexpr unsigned group_screening_floor_pct = 75;
+constexpr unsigned group_after_zbar_floor_pct = 35;
 
 // FNV-1a, to tell from the line whether both builds screened the same bytes.
 std::uint64_t fnv1a(std::uint64_t hash, const std::string& bytes) {
@@ -39,26 +43,45 @@ std::uint64_t fnv1a(std::uint64_t hash, const std::string& bytes) {
 }
 
 struct Outcome {
-  std::string data;  // what the code carries
-  std::string jpeg;
+  std::vector<std::string> data;  // what the codes carry
+  std::string body;
   std::vector<std::string> by_zbar;  // invitations ZBar alone finds
   std::vector<std::string> found;    // invitations the whole screening finds
 };
 
-Outcome screen(std::string data, std::string jpeg) {
-  const GreyImage image = decode_grey(jpeg);
-  return {std::move(data), std::move(jpeg), invitations(scan_symbols(image)),
-          invitations_in(image)};
+// A picture the decoder refuses is missed.
+Outcome screen(std::vector<std::string> data, std::string body) {
+  Outcome outcome{std::move(data), std::move(body), {}, {}};
+  try {
+    const GreyImage image = decode_grey(outcome.body);
+    outcome.by_zbar = invitations(scan_symbols(image));
+    outcome.found = invitations_in(image);
+  } catch (const Failure&) {
+  }
+  return outcome;
 }
 
 Outcome screen_distorted(unsigned seed) {
   testing::HardPicture picture = testing::hard_invitation(seed);
-  return screen(std::move(picture.data), std::move(picture.jpeg));
+  return screen({std::move(picture.data)}, std::move(picture.jpeg));
 }
 
 Outcome screen_posted(unsigned seed) {
   testing::PostedPicture picture = testing::posted_invitation(seed);
-  return screen(std::move(picture.data), std::move(picture.jpeg));
+  return screen({std::move(picture.data)}, std::move(picture.jpeg));
+}
+
+Outcome screen_group(unsigned seed) {
+  testing::GroupPicture picture = testing::group_invitation(seed);
+  return screen(std::move(picture.data), std::move(picture.body));
+}
+
+// Every invitation found is one of the picture's, each once.
+void expect_among(const std::vector<std::string>& found, const std::vector<std::string>& data) {
+  for (const std::string& text : found) {
+    EXPECT_EQ(std::count(found.begin(), found.end(), text), 1) << text;
+    EXPECT_NE(std::find(data.begin(), data.end(), text), data.end()) << text;
+  }
 }
 
 // Picture by picture on every core: each one is generated and screened on
@@ -88,14 +111,11 @@ void check_set(const char* name, unsigned size, Outcome (*screen_one)(unsigned),
   for (unsigned seed = 0; seed < size; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const Outcome& o = outcomes[seed];
-    pictures_hash = fnv1a(pictures_hash, o.jpeg);
-    const std::vector<std::string> expected{o.data};
+    pictures_hash = fnv1a(pictures_hash, o.body);
+    expect_among(o.by_zbar, o.data);
+    expect_among(o.found, o.data);
     if (!o.by_zbar.empty()) {
-      EXPECT_EQ(o.by_zbar, expected);
-      EXPECT_FALSE(o.found.empty()) << "ZBar's invitation is lost";
-    }
-    if (!o.found.empty()) {
-      EXPECT_EQ(o.found, expected);
+      EXPECT_EQ(o.found, o.by_zbar) << "ZBar's invitations are lost";
     }
     zbar += !o.by_zbar.empty();
     screening += !o.found.empty();
@@ -115,6 +135,11 @@ TEST(ScreeningRecallTest, DistortedInvitationsAreReadRightAndMostAreFound) {
 TEST(ScreeningRecallTest, PostedInvitationsAreReadRightAndMostAreFound) {
   check_set("posted recall", testing::posted_set_size, screen_posted, posted_screening_floor_pct,
             posted_after_zbar_floor_pct);
+}
+
+TEST(ScreeningRecallTest, GroupPicturesAreReadRightAndMostAreFound) {
+  check_set("group recall", testing::group_set_size, screen_group, group_screening_floor_pct,
+            group_after_zbar_floor_pct);
 }
 
 // The picture with a plain code, upright on white, in a panel to its right:

@@ -6,6 +6,7 @@
 #include "screen/scan.h"
 #include "testing/distorted_pictures.h"
 #include "testing/flood_pictures.h"
+#include "testing/group_pictures.h"
 #include "testing/posted_pictures.h"
 
 namespace tieba {
@@ -151,6 +152,42 @@ TEST(InvitationsInTest, TheContrastCopyIsCountedAsItsThresholdMakesIt) {
   }
 }
 
+// Codes drawn light on a dark ground: a turned code inverted, WeChat's dark
+// card saved and forwarded into a dark chat, a dark card in a bright chat.
+// Only the readings of the inverted raster find them.
+TEST(InvitationsInTest, LightCodesOnDarkAreReadInverted) {
+  const std::string turned = "https://weixin.qq.com/g/DDDDDDDD-dark";
+  struct Case {
+    std::string name;
+    GreyImage image;
+    std::vector<std::string> data;
+  };
+  std::vector<Case> cases{{"turned, inverted", inverted(turned_picture(turned)), {turned}}};
+  for (const unsigned seed : {1u, 3u, 16u}) {
+    testing::GroupPicture group = testing::group_invitation(seed);
+    cases.push_back({testing::kind_name(group.kind), decode_grey(group.body), group.data});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_THAT(invitations_in(c.image, {.inverted = false}), IsEmpty());
+    EXPECT_EQ(invitations_in(c.image), c.data);
+  }
+}
+
+// A screen photographed in haze, whose code the gate copy shows no pattern
+// of: the faint search opens the way to the sharpened copies.
+TEST(InvitationsInTest, TheFaintSearchLetsFaintCodesThrough) {
+  const testing::PostedPicture photo = testing::posted_invitation(62);
+  const GreyImage image = decode_grey(photo.jpeg);
+  ReadingState state(image);
+  for (const Stage& stage : screening_stages()) {
+    if (std::string(stage.name) == "finders") stage.read(state);
+  }
+  ASSERT_THAT(state.finders.patterns, IsEmpty());
+  EXPECT_THAT(invitations_in(image, {.faint_gate = false}), IsEmpty());
+  EXPECT_THAT(invitations_in(image), ElementsAre(photo.data));
+}
+
 TEST(InvitationsInTest, NoInvitationInPicturesWithout) {
   for (unsigned i = 0; i < 100; ++i) {
     SCOPED_TRACE(i);
@@ -163,6 +200,12 @@ TEST(InvitationsInTest, NoInvitationInPicturesWithout) {
   for (unsigned i = 0; i < 10; ++i) {
     SCOPED_TRACE("posted " + std::to_string(i));
     EXPECT_THAT(invitations_in(decode_grey(testing::posted_without_code(i).jpeg)), IsEmpty());
+  }
+  for (unsigned i = 0; i < testing::group_kinds; ++i) {
+    const testing::GroupPicture group = testing::group_without_code(i);
+    if (group.kind == testing::GroupKind::banner) continue;  // refused for its size for now
+    SCOPED_TRACE(testing::kind_name(group.kind));
+    EXPECT_THAT(invitations_in(decode_grey(group.body)), IsEmpty());
   }
   const GreyImage other = decode_grey(testing::encode_jpeg(testing::photo_with_codes(
       {testing::turned_code("https://example.com/g/not-an-invitation")}, {.blur = 1.5})));

@@ -198,4 +198,10 @@ GreyImage shrunk(const GreyImage& image, int factor) {
   return out;
 }
 
+GreyImage inverted(const GreyImage& image) {
+  GreyImage out = image;
+  for (std::uint8_t& p : out.pixels) p = std::uint8_t(255 - p);
+  return out;
+}
+
 }  // namespace tieba

@@ -36,6 +36,9 @@ inline GreyImage sharpened(const GreyImage& image, const Sharpening& how) {
   return unsharp_masked(image, *how.kernel, how.amount);
 }
 
+// Light and dark swapped: 255 − p.
+GreyImage inverted(const GreyImage& image);
+
 struct Region {
   int x = 0;
   int y = 0;

@@ -52,6 +52,10 @@ Cost zxing_cost(long long pixels, std::size_t candidates, std::size_t layer_cand
 
 Cost copy_cost(long long pixels) { return pixels / 300; }
 
+// Measured on photographs and screenshots of 0.4 to 4 megapixels: about
+// 50 ns a pixel.
+Cost zbar_cost(long long pixels) { return pixels / 20; }
+
 ReadingState::ReadingState(const GreyImage& image)
     : raster(image), factor(shrink_factor(image, further_pixels)) {
   if (factor > 1) shrunk = tieba::shrunk(image, factor);
@@ -78,6 +82,11 @@ std::size_t layer_candidates(const GreyImage& copy, Threshold threshold) {
     if (search.overflowed || seen > most_candidates) return most_candidates + 1;
   }
   return seen;
+}
+
+FinderSearches layer_search(const GreyImage& copy) {
+  if (std::min(copy.width, copy.height) <= zxing_layer_side) return {};
+  return search_finders_both(shrunk(copy, zxing_layer_factor));
 }
 
 SearchedCopy searched_copy(GreyImage image, const Placing& placing) {

@@ -37,6 +37,9 @@ inline constexpr int zxing_layer_factor = 3;
 inline constexpr int zxing_layer_side = 500;
 // What making a blurred, sharpened, enlarged or shrunk copy of `pixels` costs.
 Cost copy_cost(long long pixels);
+// What one ZBar reading of a raster of `pixels` costs where a finder search
+// sees no more than a code's candidates (see zbar_candidates).
+Cost zbar_cost(long long pixels);
 
 struct Corner {
   int x = 0;
@@ -80,6 +83,10 @@ enum class Threshold { local_average, fixed };
 // threshold, as that threshold makes each layer.
 std::size_t layer_candidates(const GreyImage& copy, Threshold threshold = Threshold::local_average);
 
+// Both searches in ZXing-cpp's shrunk layer of the copy, when it makes one;
+// none otherwise.
+FinderSearches layer_search(const GreyImage& copy);
+
 // The copy, searched, and its layer counted.
 SearchedCopy searched_copy(GreyImage image, const Placing& placing);
 
@@ -102,6 +109,15 @@ struct ReadingState {
   GreyImage gate_copy;
   FinderSearch finders;
   std::size_t layer_candidates = 0;
+  // And the patterns with a light core in the gate copy, and in the layer:
+  // those of codes drawn light on a dark ground, whose large modules show
+  // in the layer only.
+  FinderSearch light_finders;
+  std::size_t light_layer_patterns = 0;
+
+  // By the faint search, where the gate copy shows no pattern: what a finder
+  // search sees in a shrunk copy divided by its local mean.
+  FinderSearch faint_finders;
 
   // By the contrast copy: the working raster divided by its local mean
   // (contrast.h), and what a finder search sees in it and in its layer.

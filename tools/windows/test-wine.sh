@@ -49,7 +49,7 @@ TIEBA_WINE_EXE="$BUILD/tieba_cai.exe" "$LINUX/tieba_tests" --gtest_filter='WineE
 
 # Per picture, what the screening found: the Linux build's line, made now
 # from the same sources, is what tieba_tests.exe must have printed.
-RECALL_LINES='^(posted )?recall: '
+RECALL_LINES='^((posted|group) )?recall: '
 wine_recall=$(tr -d '\r' <"$UNIT_LOG" | grep -E "$RECALL_LINES" || true)
 if grep -q '^TIEBA_ZXING:BOOL=OFF$' "$BUILD/CMakeCache.txt" 2>/dev/null; then
   echo "recall not compared: tieba_tests.exe was built with -DTIEBA_ZXING=OFF (ZBar alone)"

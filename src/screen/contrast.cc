@@ -1,6 +1,7 @@
 #include "screen/contrast.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -25,23 +26,74 @@ std::vector<std::uint32_t> summed_area(const GreyImage& image) {
   return sums;
 }
 
+// n / d for every n below 2^31, by one multiplication: m is 2^shift / d
+// rounded up, and its error times n stays below 2^shift.
+class Divider {
+ public:
+  explicit Divider(std::uint32_t d) : shift_(32 + std::bit_width(d - 1)) {
+    multiplier_ = ((std::uint64_t{1} << shift_) + d - 1) / d;
+  }
+  std::uint32_t operator()(std::uint32_t n) const {
+    return static_cast<std::uint32_t>((n * multiplier_) >> shift_);
+  }
+
+ private:
+  int shift_;
+  std::uint64_t multiplier_;
+};
+
+constexpr int least_mean = 16;
+
+// The normalised grey of every pixel p and mean m: 128 + gain · 128 ·
+// (p − m) / m, clamped, at [(m − least_mean) · 256 + p].
+const std::vector<std::uint8_t>& normalised_greys(int gain) {
+  static thread_local int made_for = -1;
+  static thread_local std::vector<std::uint8_t> greys;
+  if (made_for != gain) {
+    greys.resize((256 - least_mean) * 256);
+    for (int m = least_mean; m < 256; ++m) {
+      for (int p = 0; p < 256; ++p) {
+        greys[(m - least_mean) * 256 + p] =
+            std::uint8_t(std::clamp(128 + gain * 128 * (p - m) / m, 0, 255));
+      }
+    }
+    made_for = gain;
+  }
+  return greys;
+}
+
 }  // namespace
 
 GreyImage locally_normalised(const GreyImage& image, int radius, int gain) {
   GreyImage out{image.width, image.height, std::vector<std::uint8_t>(image.pixels.size())};
   const std::vector<std::uint32_t> sums = summed_area(image);
+  const std::vector<std::uint8_t>& greys = normalised_greys(gain);
   const std::size_t stride = std::size_t(image.width) + 1;
+  // Columns whose window lies wholly in the raster share one area a row.
+  const int inner_left = std::min(radius, image.width);
+  const int inner_right = std::max(inner_left, image.width - radius);
   for (int y = 0; y < image.height; ++y) {
     const int top = std::max(0, y - radius), bottom = std::min(image.height, y + radius + 1);
+    const std::uint32_t* above = sums.data() + top * stride;
+    const std::uint32_t* below = sums.data() + bottom * stride;
+    const std::uint8_t* in = image.pixels.data() + std::size_t(y) * image.width;
+    std::uint8_t* to = out.pixels.data() + std::size_t(y) * image.width;
+    auto normalise = [&](int x, std::uint32_t mean) {
+      const std::uint32_t m = std::max<std::uint32_t>(least_mean, mean);
+      to[x] = greys[(m - least_mean) * 256 + in[x]];
+    };
+    auto window_sum = [&](int left, int right) {
+      return below[right] - above[right] - below[left] + above[left];
+    };
+    const int rows = bottom - top;
     for (int x = 0; x < image.width; ++x) {
+      if (x == inner_left && x < inner_right) {
+        const Divider by_area(std::uint32_t((2 * radius + 1) * rows));
+        for (; x < inner_right; ++x) normalise(x, by_area(window_sum(x - radius, x + radius + 1)));
+        if (x == image.width) break;
+      }
       const int left = std::max(0, x - radius), right = std::min(image.width, x + radius + 1);
-      const std::uint32_t sum = sums[bottom * stride + right] - sums[top * stride + right] -
-                                sums[bottom * stride + left] + sums[top * stride + left];
-      const int area = (right - left) * (bottom - top);
-      const int mean = std::max<int>(16, int(sum / std::uint32_t(area)));
-      const std::size_t at = std::size_t(y) * image.width + x;
-      const int p = image.pixels[at];
-      out.pixels[at] = std::uint8_t(std::clamp(128 + gain * 128 * (p - mean) / mean, 0, 255));
+      normalise(x, window_sum(left, right) / std::uint32_t((right - left) * rows));
     }
   }
   return out;

@@ -36,10 +36,11 @@ Stage finder_stage() {
             FinderSearches both = search_finders_both(state.gate_copy);
             state.finders = std::move(both.dark);
             state.light_finders = std::move(both.light);
-            const FinderSearches layer = layer_search(working);
-            state.layer_candidates =
-                layer.dark.overflowed ? most_candidates + 1 : layer.dark.candidates.size();
-            if (!layer.light.overflowed) state.light_layer_patterns = layer.light.patterns.size();
+            const LayerSearch layers = layer_search(working);
+            state.layer_candidates = layers.candidates;
+            if (!layers.first.light.overflowed) {
+              state.light_layer_patterns = layers.first.light.patterns.size();
+            }
             state.searched = true;
             return std::vector<ReadCode>{};
           }};

@@ -84,9 +84,18 @@ std::size_t layer_candidates(const GreyImage& copy, Threshold threshold) {
   return seen;
 }
 
-FinderSearches layer_search(const GreyImage& copy) {
-  if (std::min(copy.width, copy.height) <= zxing_layer_side) return {};
-  return search_finders_both(shrunk(copy, zxing_layer_factor));
+LayerSearch layer_search(const GreyImage& copy) {
+  LayerSearch search;
+  if (std::min(copy.width, copy.height) <= zxing_layer_side) return search;
+  const GreyImage layer = shrunk(copy, zxing_layer_factor);
+  search.first = search_finders_both(layer);
+  if (search.first.dark.overflowed) {
+    search.candidates = most_candidates + 1;
+    return search;
+  }
+  search.candidates = search.first.dark.candidates.size() + layer_candidates(layer);
+  if (search.candidates > most_candidates) search.candidates = most_candidates + 1;
+  return search;
 }
 
 SearchedCopy searched_copy(GreyImage image, const Placing& placing) {

@@ -83,9 +83,14 @@ enum class Threshold { local_average, fixed };
 // threshold, as that threshold makes each layer.
 std::size_t layer_candidates(const GreyImage& copy, Threshold threshold = Threshold::local_average);
 
-// Both searches in ZXing-cpp's shrunk layer of the copy, when it makes one;
-// none otherwise.
-FinderSearches layer_search(const GreyImage& copy);
+// Both searches in the first layer that ZXing-cpp shrinks the copy to, when
+// it makes one (none otherwise), and the dark candidates of all its layers
+// together, as layer_candidates() counts them.
+struct LayerSearch {
+  FinderSearches first;
+  std::size_t candidates = 0;
+};
+LayerSearch layer_search(const GreyImage& copy);
 
 // The copy, searched, and its layer counted.
 SearchedCopy searched_copy(GreyImage image, const Placing& placing);

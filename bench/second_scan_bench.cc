@@ -41,7 +41,7 @@ struct Screening {
   FurtherReadings further;
 };
 
-const std::vector<Sharpening> issue_trio{{&gaussian_1, 3}, {&gaussian_1, 5}, {&gaussian_2_2, 1}};
+const std::vector<Sharpening> earlier_trio{{&gaussian_1, 3}, {&gaussian_1, 5}, {&gaussian_2_2, 1}};
 
 // ZBar alone and ZXing-cpp alone, then each stage of the screening, one
 // reading added at a time; the last two show what the gate and the choice of
@@ -64,7 +64,7 @@ const std::vector<Screening> screenings{
     {"inverted", Reader::chain, {.faint_gate = false}},
     {"whole", Reader::chain, {}},
     {"all_ungated", Reader::chain, {.gate_sharpened = false}},
-    {"trio_cutouts", Reader::chain, {.sharpenings = issue_trio, .contrast = false}},
+    {"trio_cutouts", Reader::chain, {.sharpenings = earlier_trio, .contrast = false}},
 };
 constexpr std::size_t whole = 8;  // the screening the program does
 constexpr std::size_t before = 6, pair = 2, ungated = 9;

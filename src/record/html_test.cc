@@ -30,9 +30,9 @@ TEST(IsLinkAddress, OnlyHttpAndHttpsWithSomethingAfter) {
   for (const char* yes : {"https://tieba.baidu.com/p/1", "http://x", "HTTPS://X/", "hTtP://x"}) {
     EXPECT_TRUE(is_link_address(yes)) << yes;
   }
-  for (const char* no :
-       {"javascript:alert(1)", "https://", "ftp://x", "//tieba.baidu.com/p/1", " https://x",
-        "file:///etc/passwd", "data:text/html,x", "https://x\ny", "https:x", "https://x/e\u202Egpj.exe", "https://x/\u200B", ""}) {
+  for (const char* no : {"javascript:alert(1)", "https://", "ftp://x", "//tieba.baidu.com/p/1",
+                         " https://x", "file:///etc/passwd", "data:text/html,x", "https://x\ny",
+                         "https:x", "https://x/e\u202Egpj.exe", "https://x/\u200B", ""}) {
     EXPECT_FALSE(is_link_address(no)) << no;
   }
 }

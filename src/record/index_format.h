@@ -32,6 +32,12 @@ struct IndexRow {
   std::string picture{};     // 图片链接
   std::string earlier{};     // 此前发现: the first day the text was found before
   std::string title{};       // 帖子标题: the thread's title on the list page
+  // Read from the picture: the group's name that its card prints, and the
+  // last day its card says the code is valid, "%Y-%m-%d"; empty where none
+  // was read.
+  std::string group_name{};
+  std::string card_expiry{};
+  std::string forum{};  // the forum's name, as the user typed it
 };
 
 struct IndexColumn {

@@ -4,6 +4,12 @@
 
 namespace tieba {
 
+std::vector<std::string> texts_of(const std::vector<ReadCode>& codes) {
+  std::vector<std::string> texts;
+  for (const ReadCode& code : codes) texts.push_back(code.text);
+  return texts;
+}
+
 bool holds_invitation(std::string_view text) {
   return text.find(invite_prefix) != std::string_view::npos ||
          text.find(newer_invite_prefix) != std::string_view::npos;
@@ -15,6 +21,14 @@ std::vector<std::string> invitations(const std::vector<std::string>& symbols) {
     if (is_valid_utf8(data) && holds_invitation(data)) {
       found.push_back(data);
     }
+  }
+  return found;
+}
+
+std::vector<ReadCode> invitation_codes(const std::vector<ReadCode>& codes) {
+  std::vector<ReadCode> found;
+  for (const ReadCode& code : codes) {
+    if (is_valid_utf8(code.text) && holds_invitation(code.text)) found.push_back(code);
   }
   return found;
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/read_code.h"
+
 namespace tieba {
 
 // The beginning of a WeChat group-invitation link, and of those WeChat has
@@ -19,6 +21,8 @@ bool holds_invitation(std::string_view text);
 // The symbols, in their order, whose data is UTF-8 text that holds an
 // invitation. Data that is not UTF-8 is passed over.
 std::vector<std::string> invitations(const std::vector<std::string>& symbols);
+// The same of codes read with where they lie.
+std::vector<ReadCode> invitation_codes(const std::vector<ReadCode>& codes);
 
 // One reading of a picture: the symbols it yields, in their order.
 using Reading = std::function<std::vector<std::string>()>;

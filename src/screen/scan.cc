@@ -32,19 +32,28 @@ std::unique_ptr<zbar::zbar_image_t, ImageDeleter> zbar_raster(const GreyImage& i
 }  // namespace
 
 std::vector<std::string> scan_symbols(const GreyImage& image) {
+  return texts_of(scan_codes(image));
+}
+
+std::vector<ReadCode> scan_codes(const GreyImage& image) {
   if (image.pixels.empty()) return {};
   std::unique_ptr<zbar::zbar_image_scanner_t, ScannerDeleter> scanner(
       zbar::zbar_image_scanner_create());
   if (!scanner) throw Failure("条码扫描器无法创建");
   const auto raster = zbar_raster(image);
   if (zbar::zbar_scan_image(scanner.get(), raster.get()) < 0) throw Failure("条码扫描失败");
-  std::vector<std::string> symbols;
+  std::vector<ReadCode> codes;
   for (const zbar::zbar_symbol_t* symbol = zbar::zbar_image_first_symbol(raster.get()); symbol;
        symbol = zbar::zbar_symbol_next(symbol)) {
-    symbols.emplace_back(zbar::zbar_symbol_get_data(symbol),
-                         zbar::zbar_symbol_get_data_length(symbol));
+    ReadCode& code = codes.emplace_back(ReadCode{
+        {zbar::zbar_symbol_get_data(symbol), zbar::zbar_symbol_get_data_length(symbol)}, {}});
+    const unsigned points = zbar::zbar_symbol_get_loc_size(symbol);
+    for (unsigned i = 0; i < points; ++i) {
+      code.corners.push_back(
+          {zbar::zbar_symbol_get_loc_x(symbol, i), zbar::zbar_symbol_get_loc_y(symbol, i)});
+    }
   }
-  return symbols;
+  return codes;
 }
 
 }  // namespace tieba

@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "screen/decode.h"
+#include "screen/read_code.h"
 
 namespace tieba {
 
 // The data bytes of every symbol found, in ZBar's order.
 std::vector<std::string> scan_symbols(const GreyImage& image);
+// The same, each with its location polygon.
+std::vector<ReadCode> scan_codes(const GreyImage& image);
 
 }  // namespace tieba

@@ -1,5 +1,7 @@
 #include "screen/scan.h"
 
+#include <cstdlib>
+
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "testing/pictures.h"
@@ -33,6 +35,25 @@ TEST(ScanSymbolsTest, EightBitDataArrivesAsUtf8Text) {
   // hands it over in UTF-8; Latin-1 is its last guess.
   const testing::Picture picture = testing::qr_picture({"caf\xE9 \xFF"});
   EXPECT_THAT(scan_symbols(grey_of(picture)), UnorderedElementsAre("caf\xC3\xA9 \xC3\xBF"));
+}
+
+// The card reading finds the text beside a code from where ZBar saw it.
+TEST(ScanCodesTest, EachCodeComesWithWhereItLies) {
+  testing::Picture picture = testing::blank_picture(900, 500);
+  testing::draw_qr_code(picture, "https://weixin.qq.com/g/left", 200, 250, 6);
+  testing::draw_qr_code(picture, "https://weixin.qq.com/g/right", 650, 220, 8);
+  const std::vector<ReadCode> codes = scan_codes(grey_of(picture));
+  ASSERT_EQ(codes.size(), 2u);
+  for (const ReadCode& code : codes) {
+    const bool left = code.text.ends_with("left");
+    const int centre_x = left ? 200 : 650, centre_y = left ? 250 : 220;
+    const int half = left ? 100 : 140;  // beyond half the code's side, within its quiet zone
+    ASSERT_GE(code.corners.size(), 3u) << code.text;
+    for (const Corner& corner : code.corners) {
+      EXPECT_LE(std::abs(corner.x - centre_x), half) << code.text;
+      EXPECT_LE(std::abs(corner.y - centre_y), half) << code.text;
+    }
+  }
 }
 
 }  // namespace

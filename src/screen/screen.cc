@@ -36,7 +36,8 @@ void screen_into(const ScreeningTools& tools, const std::string& link, const std
   tools.interrupts.throw_if_pending();
   const GreyImage image = decode_grey(reply.body);
   tools.interrupts.throw_if_pending();
-  outcome.invitations = invitations_in(image, tools.interrupts);
+  outcome.codes = invitation_codes_in(image, tools.interrupts);
+  outcome.invitations = texts_of(outcome.codes);
   if (!outcome.invitations.empty()) outcome.picture = std::move(reply.body);
 }
 

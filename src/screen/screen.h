@@ -10,6 +10,7 @@
 #include "platform/http.h"
 #include "platform/interrupt.h"
 #include "platform/random.h"
+#include "screen/read_code.h"
 
 namespace tieba {
 
@@ -27,6 +28,9 @@ struct PictureOutcome {
   // The invitations read, in reading order; empty when the picture carries
   // none.
   std::vector<std::string> invitations;
+  // The same codes, each with where it lies in the raster that decode_grey()
+  // makes of the picture.
+  std::vector<ReadCode> codes;
   // The downloaded bytes, kept when there are invitations.
   std::string picture;
   // Set when screening failed: the download, the decoding, or a console

@@ -13,15 +13,9 @@ namespace {
 
 long long pixels(const GreyImage& image) { return std::int64_t{image.width} * image.height; }
 
-std::vector<ReadCode> read_zbar(const GreyImage& image) {
-  std::vector<ReadCode> codes;
-  for (std::string& text : scan_symbols(image)) codes.push_back({std::move(text), {}});
-  return codes;
-}
-
 Stage zbar_stage() {
   return {"zbar", beyond, [](const ReadingState&) { return Cost{0}; },
-          [](ReadingState& state) { return read_zbar(state.raster); }};
+          [](ReadingState& state) { return scan_codes(state.raster); }};
 }
 
 // Searched in a sharpened copy, where blurred patterns show their rings;
@@ -231,7 +225,17 @@ Stage inverted_zbar_stage() {
             if (state.copy.finders.candidates.size() > zbar_candidates) return beyond;
             return zbar_cost(pixels(state.copy.image));
           },
-          [](ReadingState& state) { return read_zbar(state.copy.image); }};
+          [](ReadingState& state) {
+            std::vector<ReadCode> codes = scan_codes(state.copy.image);
+            const Placing& placing = state.copy.placing;
+            for (ReadCode& code : codes) {
+              for (Corner& corner : code.corners) {
+                corner = {corner.x * placing.times / placing.per + placing.x,
+                          corner.y * placing.times / placing.per + placing.y};
+              }
+            }
+            return codes;
+          }};
 }
 
 // Only where the finder search saw patterns. The division lifts patterns
@@ -306,12 +310,17 @@ std::vector<std::string> read_qr_codes(const GreyImage& image) {
 }
 
 std::vector<std::string> invitations_in(const GreyImage& image, const FurtherReadings& further) {
-  return run_stages(image, screening_stages(further));
+  return texts_of(run_stages(image, screening_stages(further)));
+}
+
+std::vector<ReadCode> invitation_codes_in(const GreyImage& image, Interrupts& interrupts,
+                                          const FurtherReadings& further) {
+  return run_stages(image, screening_stages(further), &interrupts);
 }
 
 std::vector<std::string> invitations_in(const GreyImage& image, Interrupts& interrupts,
                                         const FurtherReadings& further) {
-  return run_stages(image, screening_stages(further), &interrupts);
+  return texts_of(invitation_codes_in(image, interrupts, further));
 }
 
 }  // namespace tieba

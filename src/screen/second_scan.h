@@ -99,5 +99,8 @@ std::vector<std::string> invitations_in(const GreyImage& image,
 // one pending.
 std::vector<std::string> invitations_in(const GreyImage& image, Interrupts& interrupts,
                                         const FurtherReadings& further = {});
+// The same, each with where it lies in the raster.
+std::vector<ReadCode> invitation_codes_in(const GreyImage& image, Interrupts& interrupts,
+                                          const FurtherReadings& further = {});
 
 }  // namespace tieba

@@ -14,11 +14,16 @@ std::vector<std::string> invitations_in(const GreyImage& image, const FurtherRea
 
 // The one reading is followed by the check that the further ones would
 // make between them.
-std::vector<std::string> invitations_in(const GreyImage& image, Interrupts& interrupts,
-                                        const FurtherReadings&) {
-  std::vector<std::string> found = invitations(scan_symbols(image));
+std::vector<ReadCode> invitation_codes_in(const GreyImage& image, Interrupts& interrupts,
+                                          const FurtherReadings&) {
+  std::vector<ReadCode> found = invitation_codes(scan_codes(image));
   interrupts.throw_if_pending();
   return found;
+}
+
+std::vector<std::string> invitations_in(const GreyImage& image, Interrupts& interrupts,
+                                        const FurtherReadings& further) {
+  return texts_of(invitation_codes_in(image, interrupts, further));
 }
 
 }  // namespace tieba

@@ -33,12 +33,6 @@ ZXing::DecodeHints qr_hints(ZXing::Binarizer binarizer) {
 
 }  // namespace
 
-std::vector<std::string> texts_of(const std::vector<ReadCode>& codes) {
-  std::vector<std::string> texts;
-  for (const ReadCode& code : codes) texts.push_back(code.text);
-  return texts;
-}
-
 // Measured on floods of patterns and on photographs of up to 2048²: about
 // 7 ns a pixel, and 18 to 40 ns for each of the n³ triples of candidates
 // that its search tries, as ZXing-cpp sees somewhat more than this search.
@@ -130,8 +124,8 @@ std::vector<ReadCode> read_zxing(const GreyImage& copy, const Placing& placing,
   return codes;
 }
 
-std::vector<std::string> run_stages(const GreyImage& image, const std::vector<Stage>& stages,
-                                    Interrupts* interrupts) {
+std::vector<ReadCode> run_stages(const GreyImage& image, const std::vector<Stage>& stages,
+                                 Interrupts* interrupts) {
   if (image.pixels.empty()) return {};
   ReadingState state(image);
   for (std::size_t i = 0; i < stages.size(); ++i) {
@@ -141,7 +135,7 @@ std::vector<std::string> run_stages(const GreyImage& image, const std::vector<St
     if (cost > stage.bound || state.spent + cost > picture_bound) continue;
     std::vector<ReadCode> codes = stage.read(state);
     state.spent += cost;
-    std::vector<std::string> found = invitations(texts_of(codes));
+    std::vector<ReadCode> found = invitation_codes(codes);
     if (!found.empty()) return found;
     for (ReadCode& code : codes) state.codes.push_back(std::move(code));
   }

@@ -13,6 +13,7 @@
 #include "platform/interrupt.h"
 #include "screen/decode.h"
 #include "screen/finder.h"
+#include "screen/read_code.h"
 #include "screen/sharpen.h"
 
 namespace tieba {
@@ -40,20 +41,6 @@ Cost copy_cost(long long pixels);
 // What one ZBar reading of a raster of `pixels` costs where a finder search
 // sees no more than a code's candidates (see zbar_candidates).
 Cost zbar_cost(long long pixels);
-
-struct Corner {
-  int x = 0;
-  int y = 0;
-};
-
-// A code read, with its four corners in the raster's pixels; no corners when
-// the reader does not tell where (ZBar).
-struct ReadCode {
-  std::string text;
-  std::vector<Corner> corners;
-};
-
-std::vector<std::string> texts_of(const std::vector<ReadCode>& codes);
 
 // Where the pixels of a copy lie in the raster:
 // raster = copy * times / per + (x, y).
@@ -165,11 +152,11 @@ inline constexpr Cost beyond = Cost{1} << 60;
 // screening one picture stay within about a second.
 inline constexpr Cost picture_bound = 300000;
 
-// The invitations of the first stage, in its order, that yields any; the
-// stages after it are not run. Between two stages, `interrupts` is checked
-// when given, and Interrupted thrown.
-std::vector<std::string> run_stages(const GreyImage& image, const std::vector<Stage>& stages,
-                                    Interrupts* interrupts = nullptr);
+// The invitations of the first stage, in its order, that yields any, with
+// where each lies; the stages after it are not run. Between two stages,
+// `interrupts` is checked when given, and Interrupted thrown.
+std::vector<ReadCode> run_stages(const GreyImage& image, const std::vector<Stage>& stages,
+                                 Interrupts* interrupts = nullptr);
 
 // The QR codes that ZXing-cpp reads in the copy, in its order, with their
 // corners placed in the raster. Call it only within a stage whose cost

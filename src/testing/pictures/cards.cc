@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <random>
 
-#include "testing/picture_drawing.h"
-#include "testing/picture_effects.h"
 #include "testing/pictures/card_drawing.h"
 #include "testing/pictures/card_words.h"
+#include "testing/pictures/picture_drawing.h"
+#include "testing/pictures/picture_effects.h"
 #include "testing/pictures/text_drawing.h"
 
 namespace tieba::testing {

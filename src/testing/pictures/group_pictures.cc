@@ -1,11 +1,11 @@
-#include "testing/group_pictures.h"
+#include "testing/pictures/group_pictures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 
-#include "testing/picture_drawing.h"
-#include "testing/picture_effects.h"
+#include "testing/pictures/picture_drawing.h"
+#include "testing/pictures/picture_effects.h"
 
 namespace tieba::testing {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 
 namespace tieba::testing {
 

@@ -1,6 +1,6 @@
-#include "testing/large_pictures.h"
+#include "testing/pictures/large_pictures.h"
 
-#include "testing/distorted_pictures.h"
+#include "testing/pictures/distorted_pictures.h"
 
 namespace tieba::testing {
 

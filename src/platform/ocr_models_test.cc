@@ -1,7 +1,5 @@
 #include "platform/ocr_models.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <tesseract/baseapi.h>
 
 #include <cstdint>
@@ -12,7 +10,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/errors.h"
-#include "platform/utf8.h"
+#include "testing/pictures/text_drawing.h"
 
 namespace tieba {
 namespace {
@@ -52,7 +50,9 @@ TEST(OcrModelTest, EachModelIsAWholeLstmModelOfItsLanguage) {
     EXPECT_NE(offsets[lstm_part], -1);
     ASSERT_GT(offsets[version_part], 0);
     std::string version(model.begin() + offsets[version_part], model.end());
-    EXPECT_NE(version.find(":" + std::string(language) + ":"), std::string::npos) << version;
+    std::string named = ":";
+    named.append(language).append(":");
+    EXPECT_NE(version.find(named), std::string::npos) << version;
   }
 }
 
@@ -62,59 +62,25 @@ TEST(OcrModelTest, RefusesALanguageItHasNot) {
   }
 }
 
-// A line of text in WenQuanYi Micro Hei, black on light grey.
+// A line of text in WenQuanYi Micro Hei, black on light grey, with a margin.
 struct GreyLine {
   int width = 0;
   int height = 0;
   std::vector<unsigned char> pixels;
 };
 
-struct FreeTypeDone {
-  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-};
-struct FaceDone {
-  void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-
-GreyLine draw_line(std::string_view text, int pixel_size) {
-  constexpr const char* font = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-  FT_Library library_handle = nullptr;
-  if (FT_Init_FreeType(&library_handle) != 0) throw Failure("FreeType did not start");
-  std::unique_ptr<FT_LibraryRec_, FreeTypeDone> library(library_handle);
-  FT_Face face_handle = nullptr;
-  if (FT_New_Face(library.get(), font, 0, &face_handle) != 0) {
-    throw Failure(std::string("no font ") + font + " (fonts-wqy-microhei)");
-  }
-  std::unique_ptr<FT_FaceRec_, FaceDone> face(face_handle);
-  FT_Set_Pixel_Sizes(face.get(), 0, pixel_size);
-  std::vector<char32_t> characters = decode_utf8(text).value();
-
-  int advance = 0;
-  for (char32_t c : characters) {
-    if (FT_Load_Char(face.get(), c, FT_LOAD_DEFAULT) != 0) throw Failure("no glyph");
-    advance += static_cast<int>(face->glyph->advance.x >> 6);
-  }
-  GreyLine line;
-  const int margin = pixel_size / 2;
-  line.width = advance + 2 * margin;
-  line.height = 2 * pixel_size;
+GreyLine draw_line(std::string_view text, int size) {
+  testing::TextMask mask = testing::Typeface(testing::Font::wqy_microhei).render(text, size);
+  const int margin = size / 2;
+  GreyLine line{mask.width + 2 * margin, mask.height + 2 * margin, {}};
   line.pixels.assign(static_cast<std::size_t>(line.width) * line.height, 220);
-  const int baseline = margin + pixel_size * 9 / 10;
-  int pen = margin;
-  for (char32_t c : characters) {
-    FT_Load_Char(face.get(), c, FT_LOAD_RENDER);
-    const FT_GlyphSlot glyph = face->glyph;
-    for (unsigned row = 0; row < glyph->bitmap.rows; ++row) {
-      for (unsigned column = 0; column < glyph->bitmap.width; ++column) {
-        int x = pen + glyph->bitmap_left + static_cast<int>(column);
-        int y = baseline - glyph->bitmap_top + static_cast<int>(row);
-        if (x < 0 || y < 0 || x >= line.width || y >= line.height) continue;
-        unsigned ink = glyph->bitmap.buffer[row * glyph->bitmap.pitch + column];
-        unsigned char& pixel = line.pixels[static_cast<std::size_t>(y) * line.width + x];
-        pixel = static_cast<unsigned char>(pixel - pixel * ink / 255);
-      }
+  for (int y = 0; y < mask.height; ++y) {
+    for (int x = 0; x < mask.width; ++x) {
+      unsigned ink = mask.coverage[static_cast<std::size_t>(y) * mask.width + x];
+      unsigned char& pixel =
+          line.pixels[static_cast<std::size_t>(y + margin) * line.width + x + margin];
+      pixel = static_cast<unsigned char>(pixel - pixel * ink / 255);
     }
-    pen += static_cast<int>(glyph->advance.x >> 6);
   }
   return line;
 }
@@ -152,14 +118,15 @@ TEST(OcrModelTest, TesseractInitialisedFromThemReadsChineseAndEnglish) {
   ASSERT_EQ(api.Init("embedded", 0, "chi_sim+eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr,
                      nullptr, false, read_model),
             0);
-  EXPECT_EQ(files_asked, (std::vector<std::string>{"embedded/chi_sim.traineddata",
-                                                   "embedded/eng.traineddata"}));
+  EXPECT_EQ(files_asked,
+            (std::vector<std::string>{"embedded/chi_sim.traineddata", "embedded/eng.traineddata"}));
   std::vector<std::string> loaded;
   api.GetLoadedLanguagesAsVector(&loaded);
   EXPECT_EQ(loaded, (std::vector<std::string>{"chi_sim", "eng"}));
 
   api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-  for (std::string_view text : {"该二维码7天内有效", "Valid until 1/22 and will update upon joining"}) {
+  for (std::string_view text :
+       {"该二维码7天内有效", "Valid until 1/22 and will update upon joining"}) {
     GreyLine line = draw_line(text, 32);
     api.SetImage(line.pixels.data(), line.width, line.height, 1, line.width);
     api.SetSourceResolution(300);

@@ -1,5 +1,6 @@
 #include "screen/card_lines.h"
 
+#include <algorithm>
 #include <regex>
 
 #include "platform/utf8.h"
@@ -60,21 +61,28 @@ std::string utf8_of(std::u32string_view points) {
   return out;
 }
 
-std::string without_blanks(std::string_view text) {
-  std::string out;
-  for (char c : folded_line(text)) {
-    if (c != ' ') out += c;
-  }
+// Wide strings for the regular expressions, which match code units: every
+// character they name is one on both platforms (wchar_t is UTF-16 on Windows).
+std::wstring wide_of(std::u32string_view points) {
+  std::wstring out;
+  for (char32_t c : points) out += c > 0xFFFF && sizeof(wchar_t) < 4 ? L'\uFFFD' : wchar_t(c);
   return out;
+}
+
+std::wstring without_blanks(std::string_view text) {
+  std::u32string points = folded_points(text);
+  std::erase(points, U' ');
+  return wide_of(points);
 }
 
 // The forms of the line, its blanks removed: month and day are the first
 // and second groups.
-const std::regex& validity_forms() {
-  static const std::regex forms(
-      "\\((\\d{1,2})月(\\d{1,2})日前\\)有效"  // 该二维码7天内(9月4日前)有效
-      "|维码(\\d{1,2})月(\\d{1,2})日前有效"   // 该二维码7月8日前有效
-      "|[Uu]ntil(\\d{1,2})/(\\d{1,2})(?:and|$)");  // Valid until 1/22 and will update
+// A bracket may be read as one of its look-alikes; the digits may not.
+const std::wregex& validity_forms() {
+  static const std::wregex forms(
+      L"[(\\[{<〈《【]([0-9]{1,2})月([0-9]{1,2})日前.?有效"  // 该二维码7天内(9月4日前)有效
+      L"|维码([0-9]{1,2})月([0-9]{1,2})日前有效"             // 该二维码7月8日前有效
+      L"|[Uu]ntil([0-9]{1,2})/([0-9]{1,2})(?:and|$)");      // Valid until 1/22 and will update
   return forms;
 }
 
@@ -97,12 +105,14 @@ bool plausible(Date date, Date post) {
   return days_between(year_before, date) >= 0;
 }
 
-// The prefix of a name line: "群聊:", "群聊：", "Group:", with or without
-// the blank a reader may see around the colon.
-std::size_t prefix_length(std::string_view name) {
-  static const std::regex prefix("^(?:群聊|[Gg]roup) ?[:;] ?|^群聊 ");
-  std::match_results<std::string_view::const_iterator> match;
-  if (!std::regex_search(name.begin(), name.end(), match, prefix)) return 0;
+// The prefix of a name line, in characters: "群聊:", "群聊：", "Group:", with
+// or without the blank a reader may see around the colon, and what the
+// reader made of a picture just before it.
+std::size_t prefix_length(std::u32string_view name) {
+  static const std::wregex prefix(L"^.{0,4}?(?:群聊|[Gg]roup) ?[:;] ?|^群聊 ");
+  const std::wstring text = wide_of(name);
+  std::wsmatch match;
+  if (!std::regex_search(text, match, prefix)) return 0;
   return std::size_t(match.length(0));
 }
 
@@ -122,13 +132,24 @@ std::string joined_words(const ReadLine& line) {
   return folded_line(out);
 }
 
-std::optional<Date> validity_date(std::string_view line, Date post_date) {
-  const std::string text = without_blanks(line);
+std::optional<Date> validity_date(const ReadLine& line, Date post_date) {
+  // The line without blanks, and the confidence of the word each character
+  // comes from.
+  std::wstring text;
+  std::vector<float> confidences;
+  for (const ReadWord& word : line) {
+    const std::wstring piece = without_blanks(word.text);
+    text += piece;
+    confidences.insert(confidences.end(), piece.size(), word.confidence);
+  }
   std::optional<Date> found;
-  for (std::sregex_iterator at(text.begin(), text.end(), validity_forms()), end; at != end; ++at) {
-    const std::smatch& match = *at;
+  for (std::wsregex_iterator at(text.begin(), text.end(), validity_forms()), end; at != end; ++at) {
+    const std::wsmatch& match = *at;
     int group = 1;
     while (!match[group].matched) group += 2;
+    const auto first = confidences.begin() + match.position(group);
+    const auto last = confidences.begin() + match.position(group + 1) + match.length(group + 1);
+    if (*std::min_element(first, last) < least_date_confidence) return std::nullopt;
     const std::optional<Date> date =
         nearest_year(std::stoi(match[group].str()), std::stoi(match[group + 1].str()), post_date);
     if (!date || !plausible(*date, post_date)) return std::nullopt;
@@ -138,24 +159,34 @@ std::optional<Date> validity_date(std::string_view line, Date post_date) {
   return found;
 }
 
+std::optional<Date> validity_date(std::string_view line, Date post_date) {
+  return validity_date(ReadLine{{std::string(line), 100}}, post_date);
+}
+
 std::string group_name(const std::vector<ReadLine>& lines) {
-  // Each word's place in the joined text, to tell which words the name is made of.
+  // Each word's end in the joined text, to tell which words the name is made of.
   std::string joined;
   std::vector<std::pair<std::size_t, float>> word_ends;
   for (const ReadLine& line : lines) {
     for (const ReadWord& word : line) {
       join(joined, word.text);
       joined = folded_line(joined);
-      word_ends.emplace_back(joined.size(), word.confidence);
+      word_ends.emplace_back(folded_points(joined).size(), word.confidence);
     }
   }
-  const std::size_t start = prefix_length(joined);
+  std::u32string name = folded_points(joined);
+  const std::size_t start = prefix_length(name);
   for (const auto& [end, confidence] : word_ends) {
     if (end > start && confidence < least_name_confidence) return "";
   }
-  std::u32string name = folded_points(joined.substr(start));
+  name.erase(0, start);
+  // The recogniser sees a bracket's edge as a bracket of its own: "[【".
+  for (const std::u32string_view doubled : {U"[【", U"]】"}) {
+    for (std::size_t at; (at = name.find(doubled)) != std::u32string::npos;) name.erase(at, 1);
+  }
   if (name.size() > max_name_length) name.resize(max_name_length);
   while (!name.empty() && name.back() == U' ') name.pop_back();
+  if (name.size() < 2) return "";  // a stray mark, not a name
   return utf8_of(name);
 }
 

@@ -37,10 +37,16 @@ std::string joined_words(const ReadLine& line);
 // nullopt for a line of no such form, a month or day that does not exist, a
 // date more than 8 days after the post (no card outlives its post by more
 // than 7 days) or more than a year before it.
+// A line as the recogniser read it gives no date where a word that holds
+// the month or the day is below least_date_confidence: a digit read wrong
+// makes a date that passes every other check.
+inline constexpr float least_date_confidence = 40;
+std::optional<Date> validity_date(const ReadLine& line, Date post_date);
+// The same for a line known to be read right.
 std::optional<Date> validity_date(std::string_view line, Date post_date);
 
 // The least confidence of each word of a name the reader keeps.
-inline constexpr float least_name_confidence = 60;
+inline constexpr float least_name_confidence = 30;
 inline constexpr std::size_t max_name_length = 100;  // characters
 
 // The group's name from the line or lines of the name above the code, top

@@ -54,7 +54,11 @@ class CardReader {
   CardText read_one(const GreyImage& raster, const ReadCode& code, Date post_date,
                     Interrupts& interrupts);
 
-  std::unique_ptr<Recogniser> recogniser_;
+  // Names are read in Chinese alone, which reads their Latin words too: with
+  // English beside it, the recogniser takes a line of small Chinese for
+  // English now and then. Validity lines come in both languages.
+  std::unique_ptr<Recogniser> names_;
+  std::unique_ptr<Recogniser> validity_;
 };
 
 }  // namespace tieba

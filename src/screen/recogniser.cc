@@ -106,10 +106,10 @@ void recognise_single_threaded() {
 
 }  // namespace
 
-Recogniser::Recogniser() : api_(std::make_unique<tesseract::TessBaseAPI>()) {
+Recogniser::Recogniser(const std::string& languages)
+    : api_(std::make_unique<tesseract::TessBaseAPI>()) {
   recognise_single_threaded();
   model_failure = nullptr;
-  const std::string languages = std::string(ocr_chinese) + "+" + std::string(ocr_english);
   const int status =
       api_->Init(model_folder, 0, languages.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0,
                  &quiet_names, &quiet_values, false, read_model);

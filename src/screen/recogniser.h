@@ -34,9 +34,10 @@ struct RecognisedLine {
 
 class Recogniser {
  public:
-  // Loads the models; throws Failure, its cause in words, when they cannot
+  // Loads the models of `languages`, the recogniser's names joined by '+'
+  // ("chi_sim+eng"); throws Failure, its cause in words, when they cannot
   // be had or the recogniser refuses them. Prints nothing.
-  Recogniser();
+  explicit Recogniser(const std::string& languages);
   ~Recogniser();
   Recogniser(const Recogniser&) = delete;
   Recogniser& operator=(const Recogniser&) = delete;

@@ -140,6 +140,7 @@ void ForumWalk::hand_on(const PictureLink& link) {
     report.read = false;
   }
   counts_.codes += report.codes;
+  counts_.expired_by_card += report.expired_by_card;
   if (!report.read) ++counts_.unread;
   // An interrupt that came while the step held them (writing the index)
   // came after the picture was done: it is taken here and skips nothing.

@@ -35,6 +35,7 @@ struct PictureLink {
 struct PictureReport {
   bool read = true;  // false when the picture could not be screened
   int codes = 0;     // detection lines printed for it
+  int expired_by_card = 0;  // of those, codes whose card says they expired before today
 };
 
 // Screens one picture; an exception it lets through (an interrupt, say)
@@ -58,6 +59,7 @@ struct WalkCounts {
   long long pictures = 0;  // picture links handed to the picture step
   long long unread = 0;    // pictures that could not be screened
   long long codes = 0;     // detection lines printed
+  long long expired_by_card = 0;  // of those, codes whose card says they have expired
 };
 
 inline constexpr long long threads_per_page = 50;

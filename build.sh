@@ -13,11 +13,13 @@ cd "$(dirname "$0")"
 ROOT=$(pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-# What the program needs to be built; the tests, benchmarks and fuzz targets
+# What the program needs to be built (and, for the text on group cards, the
+# recogniser's two models at run time); the tests, benchmarks and fuzz targets
 # need the rest as well (a test CA, a local server, a private network, a
 # browser for the page, clang for libFuzzer).
 PROGRAM_PACKAGES="build-essential cmake pkg-config libcurl4-openssl-dev libzbar-dev
-  libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev libzxing-dev zlib1g-dev"
+  libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev libzxing-dev zlib1g-dev
+  libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-eng"
 TEST_PACKAGES="clang libclang-rt-14-dev python3 openssl libgtest-dev libgmock-dev
   libbenchmark-dev libqrencode-dev iproute2 util-linux chromium fonts-wqy-microhei
   fonts-noto-color-emoji libfreetype-dev fonts-noto-cjk"

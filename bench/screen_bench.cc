@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "child_memory.h"
 #include "platform/errors.h"
 #include "screen/decode.h"
 #include "screen/scan.h"
@@ -64,54 +65,6 @@ void BM_DecodeAlone580(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(decode_grey(body));
 }
 BENCHMARK(BM_DecodeAlone580)->Unit(benchmark::kMillisecond);
-
-// Kibibytes of a "VmRSS:"-style line of /proc/self/status.
-double status_kib(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size()));
-  }
-  return 0;
-}
-
-double cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-struct Memory {
-  double start_kib = 0;  // resident when the work began
-  double peak_kib = 0;   // highest resident size while it ran
-  double cpu_s = 0;      // processor time the work took
-  bool ok = false;
-};
-
-Memory in_child(const std::function<bool()>& work) {
-  int channel[2];
-  if (pipe(channel) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(channel[0]);
-    malloc_trim(0);  // what making the picture freed is not counted as in use
-    Memory memory{status_kib("VmRSS:"), 0, 0, false};
-    const double cpu_start = cpu_seconds();
-    memory.ok = work();
-    memory.cpu_s = cpu_seconds() - cpu_start;
-    memory.peak_kib = status_kib("VmHWM:");
-    const bool sent = write(channel[1], &memory, sizeof memory) == sizeof memory;
-    _exit(sent ? 0 : 1);
-  }
-  close(channel[1]);
-  Memory memory;
-  const bool got = read(channel[0], &memory, sizeof memory) == sizeof memory;
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!got) memory.ok = false;
-  return memory;
-}
 
 void BM_PeakMemory4000(benchmark::State& state) {
   const std::string body = testing::encode_jpeg(testing::qr_picture({invite}, 4000, 4000));

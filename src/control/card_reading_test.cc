@@ -85,16 +85,16 @@ TEST(CardReadingCollectorTest, AnInterruptWhileTheCardsAreReadSkipsOnlyTheReadin
   const std::filesystem::path folder = fake.dir.path() / "img_ewm" / "2027-11-05";
   InterruptAfterArchive interrupts(folder);
   Platform platform = fake.platform;
-  Platform interrupted{platform.http,    platform.console, platform.clock,      platform.sleeper,
-                       platform.browser, platform.random,  interrupts, platform.work_dir};
+  Platform interrupted{platform.http,    platform.console, platform.clock, platform.sleeper,
+                       platform.browser, platform.random,  interrupts,     platform.work_dir};
   tieba_cai collector(interrupted);
   collector.ba_content("互粉", 1);
   EXPECT_TRUE(interrupts.fired);
   EXPECT_EQ(archived_pictures(folder), 1u);
   // Both codes are reported and counted, none as expired by its card.
   std::size_t lines = 0;
-  for (std::size_t at = 0; (at = fake.console.out.find("检测到微信二维码：", at)) != std::string::npos;
-       ++at) {
+  for (std::size_t at = 0;
+       (at = fake.console.out.find("检测到微信二维码：", at)) != std::string::npos; ++at) {
     ++lines;
   }
   EXPECT_EQ(lines, 2u);

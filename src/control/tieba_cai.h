@@ -53,9 +53,9 @@ class tieba_cai {
   std::shared_ptr<EarlierDays> earlier_;  // read once a run, for the index and the page
   Record record_;
   CodePage page_;
-  bool page_due_ = false;     // a code was archived since the page was written
-  std::string page_problem_;  // the warning of the last page that failed
-  CardReader cards_;          // its models loaded at the first archived picture
+  bool page_due_ = false;      // a code was archived since the page was written
+  std::string page_problem_;   // the warning of the last page that failed
+  CardReader cards_;           // its models loaded at the first archived picture
   bool cards_failed_ = false;  // the recogniser failed once: said once, not tried again
 };
 

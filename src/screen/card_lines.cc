@@ -82,7 +82,7 @@ const std::wregex& validity_forms() {
   static const std::wregex forms(
       L"[(\\[{<〈《【]([0-9]{1,2})月([0-9]{1,2})日前.?有效"  // 该二维码7天内(9月4日前)有效
       L"|维码([0-9]{1,2})月([0-9]{1,2})日前有效"             // 该二维码7月8日前有效
-      L"|[Uu]ntil([0-9]{1,2})/([0-9]{1,2})(?:and|$)");      // Valid until 1/22 and will update
+      L"|[Uu]ntil([0-9]{1,2})/([0-9]{1,2})(?:and|$)");       // Valid until 1/22 and will update
   return forms;
 }
 

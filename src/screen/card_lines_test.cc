@@ -118,7 +118,7 @@ TEST(CardLinesTest, NamesLoseTheirPrefixAndTheRecognisersBlanks) {
            {{{"（新人）追星群"}}, "(新人)追星群"},  // full-width forms folded
            {{{"【新人]】羽毛球群"}}, "【新人】羽毛球群"},
            {{{"ee", "群聊:", "二手闲置群"}}, "二手闲置群"},  // noise before the prefix
-           {{{"群聊天室"}}, "群聊天室"},  // no prefix: a name of its own
+           {{{"群聊天室"}}, "群聊天室"},                     // no prefix: a name of its own
            {{{"群聊:"}}, ""},
            {{{"|"}}, ""},
            {{}, ""},

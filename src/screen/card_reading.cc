@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/ocr_models.h"
 #include "screen/card_lines.h"
@@ -77,16 +77,18 @@ GreyImage resampled(const GreyImage& raster, const TextBox& band, int width, int
   const double sx = double(band.right - band.left) / width;
   const double sy = double(band.bottom - band.top) / height;
   for (int y = 0; y < height; ++y) {
-    const double fy = std::clamp(band.top + (y + 0.5) * sy - 0.5, double(band.top),
-                                 double(band.bottom - 1));
+    const double fy =
+        std::clamp(band.top + (y + 0.5) * sy - 0.5, double(band.top), double(band.bottom - 1));
     const int y0 = int(fy), y1 = std::min(y0 + 1, band.bottom - 1);
     const double wy = fy - y0;
     for (int x = 0; x < width; ++x) {
-      const double fx = std::clamp(band.left + (x + 0.5) * sx - 0.5, double(band.left),
-                                   double(band.right - 1));
+      const double fx =
+          std::clamp(band.left + (x + 0.5) * sx - 0.5, double(band.left), double(band.right - 1));
       const int x0 = int(fx), x1 = std::min(x0 + 1, band.right - 1);
       const double wx = fx - x0;
-      auto at = [&](int px, int py) { return double(raster.pixels[std::size_t(py) * raster.width + px]); };
+      auto at = [&](int px, int py) {
+        return double(raster.pixels[std::size_t(py) * raster.width + px]);
+      };
       const double top = at(x0, y0) * (1 - wx) + at(x1, y0) * wx;
       const double bottom = at(x0, y1) * (1 - wx) + at(x1, y1) * wx;
       out.pixels[std::size_t(y) * width + x] =
@@ -112,7 +114,8 @@ void paint_over_pictures(GreyImage& band, int tallest_text) {
   };
   std::vector<std::optional<Run>> tall(band.width);
   auto keep = [&](int x, int top, int bottom) {
-    if (bottom - top > tallest_text && (!tall[x] || bottom - top > tall[x]->bottom - tall[x]->top)) {
+    if (bottom - top > tallest_text &&
+        (!tall[x] || bottom - top > tall[x]->bottom - tall[x]->top)) {
       tall[x] = Run{top, bottom};
     }
   };
@@ -231,12 +234,12 @@ GreyImage band_for_reading(const GreyImage& raster, const TextBox& band, int cod
 CardReader::CardReader() = default;
 CardReader::~CardReader() = default;
 
-std::vector<CardText> CardReader::read(std::string_view picture,
-                                       const std::vector<ReadCode>& codes, Date post_date,
-                                       Interrupts& interrupts) {
+std::vector<CardText> CardReader::read(std::string_view picture, const std::vector<ReadCode>& codes,
+                                       Date post_date, Interrupts& interrupts) {
   if (codes.empty()) return {};
   if (!names_) {
-    validity_ = std::make_unique<Recogniser>(std::string(ocr_chinese) + "+" + std::string(ocr_english));
+    validity_ =
+        std::make_unique<Recogniser>(std::string(ocr_chinese) + "+" + std::string(ocr_english));
     names_ = std::make_unique<Recogniser>(std::string(ocr_chinese));
   }
   const GreyImage raster = decode_grey(picture);

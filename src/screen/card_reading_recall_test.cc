@@ -64,7 +64,8 @@ struct Tally {
       if (!read.group_name.empty()) {
         ++names_given;
         const std::u32string want = compared(truth.group_name), got = compared(read.group_name);
-        const double distance = double(edit_distance(want, got)) / std::max<std::size_t>(1, want.size());
+        const double distance =
+            double(edit_distance(want, got)) / std::max<std::size_t>(1, want.size());
         name_distance += distance;
         names_exact += distance == 0;
         names_close += distance <= 0.1;
@@ -108,8 +109,8 @@ Reading read_card(unsigned seed, CardReader& reader) {
   testing::FakeInterrupts interrupts;
   const GreyImage raster = decode_grey(reading.card.body);
   reading.found = invitation_codes_in(raster, interrupts);
-  reading.texts =
-      reader.read(reading.card.body, reading.found, *parse_date(reading.card.post_date), interrupts);
+  reading.texts = reader.read(reading.card.body, reading.found, *parse_date(reading.card.post_date),
+                              interrupts);
   return reading;
 }
 
@@ -136,9 +137,9 @@ TEST(CardReadingRecallTest, NoDateIsReadWrongAndMostNamesAndDatesAreRead) {
     const Reading& r = readings[seed];
     const bool kind_held_out = std::find(held_out_kinds.begin(), held_out_kinds.end(),
                                          r.card.kind) != held_out_kinds.end();
-    Tally& group = kind_held_out                          ? held_out_kind
+    Tally& group = kind_held_out                       ? held_out_kind
                    : seed < testing::card_tuning_seeds ? tuning
-                                                          : held_out_seeds;
+                                                       : held_out_seeds;
     for (const testing::CardTruth& truth : r.card.codes) {
       const auto at = std::find_if(r.found.begin(), r.found.end(), [&](const ReadCode& code) {
         return code.text == truth.invitation;

@@ -34,7 +34,7 @@ bool read_model(const char* filename, std::vector<char>* data) {
     name.remove_suffix(model_suffix.size());
   }
   name.remove_prefix(name.find_last_of('/') == std::string_view::npos ? 0
-                                                                        : name.find_last_of('/') + 1);
+                                                                      : name.find_last_of('/') + 1);
   if (name != ocr_chinese && name != ocr_english) return false;
   try {
     *data = ocr_model(name);
@@ -110,9 +110,8 @@ Recogniser::Recogniser(const std::string& languages)
     : api_(std::make_unique<tesseract::TessBaseAPI>()) {
   recognise_single_threaded();
   model_failure = nullptr;
-  const int status =
-      api_->Init(model_folder, 0, languages.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0,
-                 &quiet_names, &quiet_values, false, read_model);
+  const int status = api_->Init(model_folder, 0, languages.c_str(), tesseract::OEM_LSTM_ONLY,
+                                nullptr, 0, &quiet_names, &quiet_values, false, read_model);
   if (model_failure) std::rethrow_exception(std::exchange(model_failure, nullptr));
   if (status != 0) throw Failure("文字识别模型无法载入，Tesseract Init " + std::to_string(status));
   api_->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);

@@ -22,7 +22,7 @@ struct TextBox {
 };
 
 struct RecognisedWord {
-  std::string text;  // UTF-8
+  std::string text;      // UTF-8
   float confidence = 0;  // 0 to 100, as the recogniser rates it
   TextBox box;
 };

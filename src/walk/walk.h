@@ -33,8 +33,8 @@ struct PictureLink {
 
 // What the picture step reports back.
 struct PictureReport {
-  bool read = true;  // false when the picture could not be screened
-  int codes = 0;     // detection lines printed for it
+  bool read = true;         // false when the picture could not be screened
+  int codes = 0;            // detection lines printed for it
   int expired_by_card = 0;  // of those, codes whose card says they expired before today
 };
 
@@ -54,11 +54,11 @@ enum class ThreadOutcome {
 
 // What one walk did, for its summary line.
 struct WalkCounts {
-  long long threads = 0;   // thread addresses printed
-  long long recent = 0;    // post dates printed (they passed the cutoff)
-  long long pictures = 0;  // picture links handed to the picture step
-  long long unread = 0;    // pictures that could not be screened
-  long long codes = 0;     // detection lines printed
+  long long threads = 0;          // thread addresses printed
+  long long recent = 0;           // post dates printed (they passed the cutoff)
+  long long pictures = 0;         // picture links handed to the picture step
+  long long unread = 0;           // pictures that could not be screened
+  long long codes = 0;            // detection lines printed
   long long expired_by_card = 0;  // of those, codes whose card says they have expired
 };
 

@@ -80,7 +80,7 @@ CardStyle random_style(bool dark, int width, std::mt19937& random) {
   CardStyle style;
   style.dark = dark;
   style.width = width;
-  style.name_size = 1 / between(random, 17, 25);
+  style.name_size = 1 / between(random, 21, 29);
   style.line_size = 1 / between(random, 27, 36);
   style.margin = between(random, 0.03, 0.09);
   if (random() % 3 == 0) style.cjk_gap = between(random, 0.15, 0.3);

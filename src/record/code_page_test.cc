@@ -237,19 +237,19 @@ TEST_F(CodePageTest, EachCardSaysUntilWhenItsCodeWorks) {
   };
   for (const Case& c : std::vector<Case>{
            {"2026-12-17", "2026-12-21", kToday,
-            "<p class=\"left\">卡片写明 12月21日前有效（还剩 3 天）</p>"},
+            "<p class=\"left\">卡片写明 12月21日前有效<span class=\"w\">（还剩 3 天）</span></p>"},
            {"2026-12-17", "2026-12-19", kToday,
-            "<p class=\"left soon\">卡片写明 12月19日前有效（还剩 1 天）</p>"},
+            "<p class=\"left soon\">卡片写明 12月19日前有效<span class=\"w\">（还剩 1 天）</span></p>"},
            {"2026-12-17", "2026-12-18", kToday,
-            "<p class=\"left soon\">卡片写明 12月18日前有效（今天是最后一天）</p>"},
+            "<p class=\"left soon\">卡片写明 12月18日前有效<span class=\"w\">（今天是最后一天）</span></p>"},
            {"2026-12-17", "", kToday,
-            "<p class=\"left\">按发帖日期推算，最晚 12月24日失效（还剩 6 天）</p>"},
+            "<p class=\"left\">按发帖日期推算，最晚 12月24日失效<span class=\"w\">（还剩 6 天）</span></p>"},
            {"2026-12-11", "", kToday,
-            "<p class=\"left soon\">按发帖日期推算，最晚 12月18日失效（今天是最后一天）</p>"},
+            "<p class=\"left soon\">按发帖日期推算，最晚 12月18日失效<span class=\"w\">（今天是最后一天）</span></p>"},
            {"2026-12-28", "", {2026, 12, 30},
-            "<p class=\"left\">按发帖日期推算，最晚 2027年1月4日失效（还剩 5 天）</p>"},
+            "<p class=\"left\">按发帖日期推算，最晚 2027年1月4日失效<span class=\"w\">（还剩 5 天）</span></p>"},
            {"2026-12-28", "2027-01-02", {2026, 12, 30},
-            "<p class=\"left\">卡片写明 2027年1月2日前有效（还剩 3 天）</p>"},
+            "<p class=\"left\">卡片写明 2027年1月2日前有效<span class=\"w\">（还剩 3 天）</span></p>"},
            {"2026-12-17", "2026-12-17", kToday, ""}}) {
     SCOPED_TRACE(std::string(c.posted) + ", card " + c.card);
     testing::TempDir own;

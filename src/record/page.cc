@@ -186,10 +186,11 @@ void days_left(Writer& out, const CodeCard& card, Date today) {
   } else {
     out << "卡片写明 " << spoken_day(card.card_expiry, today) << "前有效";
   }
+  // The days left break onto a line of their own as a whole.
   if (card.days_left == 0) {
-    out << "（今天是最后一天）</p>\n";
+    out << "<span class=\"w\">（今天是最后一天）</span></p>\n";
   } else {
-    out << "（还剩 " << number(card.days_left) << " 天）</p>\n";
+    out << "<span class=\"w\">（还剩 " << number(card.days_left) << " 天）</span></p>\n";
   }
 }
 

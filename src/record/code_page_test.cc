@@ -239,17 +239,27 @@ TEST_F(CodePageTest, EachCardSaysUntilWhenItsCodeWorks) {
            {"2026-12-17", "2026-12-21", kToday,
             "<p class=\"left\">卡片写明 12月21日前有效<span class=\"w\">（还剩 3 天）</span></p>"},
            {"2026-12-17", "2026-12-19", kToday,
-            "<p class=\"left soon\">卡片写明 12月19日前有效<span class=\"w\">（还剩 1 天）</span></p>"},
+            "<p class=\"left soon\">卡片写明 12月19日前有效<span class=\"w\">（还剩 1 "
+            "天）</span></p>"},
            {"2026-12-17", "2026-12-18", kToday,
-            "<p class=\"left soon\">卡片写明 12月18日前有效<span class=\"w\">（今天是最后一天）</span></p>"},
+            "<p class=\"left soon\">卡片写明 12月18日前有效<span "
+            "class=\"w\">（今天是最后一天）</span></p>"},
            {"2026-12-17", "", kToday,
-            "<p class=\"left\">按发帖日期推算，最晚 12月24日失效<span class=\"w\">（还剩 6 天）</span></p>"},
+            "<p class=\"left\">按发帖日期推算，最晚 12月24日失效<span class=\"w\">（还剩 6 "
+            "天）</span></p>"},
            {"2026-12-11", "", kToday,
-            "<p class=\"left soon\">按发帖日期推算，最晚 12月18日失效<span class=\"w\">（今天是最后一天）</span></p>"},
-           {"2026-12-28", "", {2026, 12, 30},
-            "<p class=\"left\">按发帖日期推算，最晚 2027年1月4日失效<span class=\"w\">（还剩 5 天）</span></p>"},
-           {"2026-12-28", "2027-01-02", {2026, 12, 30},
-            "<p class=\"left\">卡片写明 2027年1月2日前有效<span class=\"w\">（还剩 3 天）</span></p>"},
+            "<p class=\"left soon\">按发帖日期推算，最晚 12月18日失效<span "
+            "class=\"w\">（今天是最后一天）</span></p>"},
+           {"2026-12-28",
+            "",
+            {2026, 12, 30},
+            "<p class=\"left\">按发帖日期推算，最晚 2027年1月4日失效<span class=\"w\">（还剩 5 "
+            "天）</span></p>"},
+           {"2026-12-28",
+            "2027-01-02",
+            {2026, 12, 30},
+            "<p class=\"left\">卡片写明 2027年1月2日前有效<span class=\"w\">（还剩 3 "
+            "天）</span></p>"},
            {"2026-12-17", "2026-12-17", kToday, ""}}) {
     SCOPED_TRACE(std::string(c.posted) + ", card " + c.card);
     testing::TempDir own;
@@ -275,10 +285,10 @@ TEST_F(CodePageTest, EachCardSaysUntilWhenItsCodeWorks) {
 // The group's name heads the card, the thread's title beneath it; the
 // forums are named; each as text, whatever it holds.
 TEST_F(CodePageTest, TheGroupsNameHeadsTheCardAndTheForumsAreNamed) {
-  testing::write_day(dir.path(), "2026-12-17",
-                     {{kCode, "https://x/p/1", "2026-12-17", "a.jpg", "加群", "<i>群</i>\u202E",
-                       "", "互粉"},
-                      {kCode, "https://x/p/2", "2026-12-17", "b.jpg", "", "", "", "<b>交友</b>"}});
+  testing::write_day(
+      dir.path(), "2026-12-17",
+      {{kCode, "https://x/p/1", "2026-12-17", "a.jpg", "加群", "<i>群</i>\u202E", "", "互粉"},
+       {kCode, "https://x/p/2", "2026-12-17", "b.jpg", "", "", "", "<b>交友</b>"}});
   CodePage(dir.path()).write(kToday);
   const std::string html = page();
   EXPECT_NE(html.find("<hgroup><h2><bdi>&lt;i&gt;群&lt;/i&gt;<span class=\"ctl\" "

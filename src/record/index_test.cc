@@ -79,11 +79,12 @@ TEST(IndexRowTest, HoldsEveryColumnInTheHeadersOrderWithTheTextsInUtf8) {
       .card_expiry = "2026-12-06",
       .forum = "互\xe4粉"};
   const IndexRow row = written_row(line, "2026-12-07", "2026-12-05");
-  EXPECT_THAT(index_record(row, written_places()),
-              ElementsAre("2026-12-08 07:05:09", "abcdefghijklmnop_2026-12-1.jpg", invite_a,
-                          "https://tieba.baidu.com/p/1%FF", "2026-12-1", "2026-12-05",
-                          "http://tiebapic.baidu.com/forum/pic/item/%E4%B8%s中.jpg", "2026-12-07",
-                          "互粉\uFFFD\uFFFD群", "NLP技术\uFFFD交流5群", "2026-12-06", "互\uFFFD粉"));
+  EXPECT_THAT(
+      index_record(row, written_places()),
+      ElementsAre("2026-12-08 07:05:09", "abcdefghijklmnop_2026-12-1.jpg", invite_a,
+                  "https://tieba.baidu.com/p/1%FF", "2026-12-1", "2026-12-05",
+                  "http://tiebapic.baidu.com/forum/pic/item/%E4%B8%s中.jpg", "2026-12-07",
+                  "互粉\uFFFD\uFFFD群", "NLP技术\uFFFD交流5群", "2026-12-06", "互\uFFFD粉"));
   EXPECT_EQ(csv_line(index_header()),
             "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现,帖子标题,群名称,"
             "二维码有效期至,贴吧\r\n");
@@ -115,9 +116,9 @@ TEST(IndexRowTest, TheTableReadsBackWhatItWroteAtAnyPlaces) {
   }
   // A header without the columns that came later still has the required
   // ones; one without 此前发现 has not.
-  header.erase(header.begin() + 1, header.begin() + 1 +
-                                       static_cast<std::ptrdiff_t>(index_columns.size() -
-                                                                   required_columns));
+  header.erase(
+      header.begin() + 1,
+      header.begin() + 1 + static_cast<std::ptrdiff_t>(index_columns.size() - required_columns));
   const ColumnPlaces eight = column_places(header);
   EXPECT_TRUE(has_required_columns(eight));
   for (std::size_t i = required_columns; i < index_columns.size(); ++i) {

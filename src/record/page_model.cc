@@ -32,7 +32,7 @@ struct Candidate {
   bool valid = false;
   CodeSighting sighting{};
   std::optional<Date> card_expiry;  // the earliest card date of its rows
-  std::string_view last_day;  // the latest day of its rows
+  std::string_view last_day;        // the latest day of its rows
   std::string_view text;
 };
 

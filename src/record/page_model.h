@@ -14,12 +14,12 @@ namespace tieba {
 
 // A row of a day's index, as the page reads it.
 struct Sighting {
-  std::string day{};         // the run date of the index's folder, "%Y-%m-%d"
-  std::string invitation{};  // the code's text
-  std::string thread{};      // the thread address
-  std::string post_date{};   // as the thread page wrote it
-  std::string file{};        // the archive copy's name in the day's folder
-  std::string title{};       // the thread's title
+  std::string day{};          // the run date of the index's folder, "%Y-%m-%d"
+  std::string invitation{};   // the code's text
+  std::string thread{};       // the thread address
+  std::string post_date{};    // as the thread page wrote it
+  std::string file{};         // the archive copy's name in the day's folder
+  std::string title{};        // the thread's title
   std::string group_name{};   // the name its card prints, where one was read
   std::string card_expiry{};  // the last day its card says the code works, where one was read
   std::string forum{};        // the forum walked, as the user typed it
@@ -27,9 +27,9 @@ struct Sighting {
 
 struct CodeCard {
   std::string text;
-  std::string group_name;                  // from the newest row that has one; empty for none
-  std::string first_post;                  // the earliest post date of the text, "%Y-%m-%d"
-  std::string expiry;                      // 最晚失效
+  std::string group_name;  // from the newest row that has one; empty for none
+  std::string first_post;  // the earliest post date of the text, "%Y-%m-%d"
+  std::string expiry;      // 最晚失效
   // The earliest day that a card of the text says it works until, where
   // that is no later than 最晚失效; empty otherwise.
   std::string card_expiry;

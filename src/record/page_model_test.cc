@@ -178,16 +178,16 @@ TEST(PageModel, ACardsDateLeavesOutTheCodesItSaysHaveExpired) {
            {"2026-12-17", "2026-12-20", 2, "2026-12-20", 0, 0},
            {"2026-12-17", "2026-12-18", 0, "2026-12-18", 0, 0},
            {"2026-12-17", "2026-12-17", -1, "", 0, 1},
-           {"2026-12-17", "2026-09-04", -1, "", 0, 1},        // an old card posted again
+           {"2026-12-17", "2026-09-04", -1, "", 0, 1},           // an old card posted again
            {"2026-12-17", "2026/12/20", 2, "2026-12-20", 0, 0},  // as a spreadsheet saves it
            {"2026-12-17", "2026-12-24", 6, "2026-12-24", 0, 0},
            {"2026-12-17", "2026-12-25", 6, "", 0, 0},  // no later than 最晚失效
            {"2026-12-17", "2026-12-40", 6, "", 0, 0},
            {"2026-12-10", "2026-12-12", -1, "", 1, 0}}) {
     SCOPED_TRACE(std::string(c.posted) + ", card " + c.card);
-    const PageModel model = page_model(
-        {{"2026-12-18", kCode, kThread, c.posted, "a.jpg", "", "", c.card}}, day("2026-12-18"),
-        every_picture);
+    const PageModel model =
+        page_model({{"2026-12-18", kCode, kThread, c.posted, "a.jpg", "", "", c.card}},
+                   day("2026-12-18"), every_picture);
     EXPECT_EQ(model.expired, c.expired);
     EXPECT_EQ(model.expired_by_card, c.expired_by_card);
     if (c.days_left < 0) {

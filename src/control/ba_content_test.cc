@@ -128,8 +128,8 @@ TEST_F(WalkTest, InterruptDropsTheThreadButEndsTheWalkDuringListFetchOrPause) {
     if (++pauses == 2) throw Interrupted{};  // the list page's 3-second pause
   };
   EXPECT_THROW(collector.ba_content("互粉", 2), Interrupted);
-  EXPECT_EQ(fake.console.transcript,
-            thread(1) + "\n" + thread(2) + "\n2026-12-16\n<pause 2>\n<pause 3>\n");
+  EXPECT_EQ(fake.console.transcript, thread(1) + "\n\n已跳过：" + thread(1) + "\n" + thread(2) +
+                                         "\n2026-12-16\n<pause 2>\n<pause 3>\n");
 }
 
 TEST_F(WalkTest, CutoffIsTakenAnewForEveryThread) {

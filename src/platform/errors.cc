@@ -13,6 +13,7 @@ namespace {
 constexpr std::string_view kDiskFull = "磁盘已满";
 constexpr std::string_view kTooLarge = "文件超出了系统允许的大小";
 constexpr std::string_view kNoPermission = "没有权限";
+constexpr std::string_view kReadOnly = "磁盘是只读的";
 constexpr std::string_view kNotAFolder = "路径中有一项不是文件夹";
 constexpr std::string_view kAFolder = "那里是一个文件夹，不是文件";
 constexpr std::string_view kNotFound = "找不到这个文件或文件夹";
@@ -26,7 +27,7 @@ constexpr std::array<std::pair<std::errc, std::string_view>, 10> kConditions{{
     {std::errc::file_too_large, kTooLarge},
     {std::errc::permission_denied, kNoPermission},
     {std::errc::operation_not_permitted, kNoPermission},
-    {std::errc::read_only_file_system, kNoPermission},
+    {std::errc::read_only_file_system, kReadOnly},
     {std::errc::not_a_directory, kNotAFolder},
     {std::errc::is_a_directory, kAFolder},
     {std::errc::no_such_file_or_directory, kNotFound},
@@ -39,7 +40,7 @@ constexpr std::array<std::pair<DWORD, std::string_view>, 10> kWindowsCodes{{
     {ERROR_DISK_FULL, kDiskFull},
     {ERROR_HANDLE_DISK_FULL, kDiskFull},
     {ERROR_ACCESS_DENIED, kNoPermission},
-    {ERROR_WRITE_PROTECT, kNoPermission},
+    {ERROR_WRITE_PROTECT, kReadOnly},
     {ERROR_DIRECTORY, kNotAFolder},
     {ERROR_FILE_NOT_FOUND, kNotFound},
     {ERROR_PATH_NOT_FOUND, kNotFound},

@@ -22,7 +22,7 @@ TEST(SystemCause, NamesTheCommonCausesInWordsAndNoOther) {
       {std::errc::file_too_large, "文件超出了系统允许的大小"},
       {std::errc::permission_denied, "没有权限"},
       {std::errc::operation_not_permitted, "没有权限"},
-      {std::errc::read_only_file_system, "没有权限"},
+      {std::errc::read_only_file_system, "磁盘是只读的"},
       {std::errc::not_a_directory, "路径中有一项不是文件夹"},
       {std::errc::is_a_directory, "那里是一个文件夹，不是文件"},
       {std::errc::no_such_file_or_directory, "找不到这个文件或文件夹"},

@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The page is written whole even when an interrupt is pending: the
-// interrupt is left for the walk to take.
-class NoInterrupts : public Interrupts {
- public:
-  void throw_if_pending() override {}
-};
-
 struct FileState {
   std::uintmax_t size = 0;
   fs::file_time_type modified{};
@@ -64,8 +57,7 @@ void CodePage::write(Date today) {
         return fs::is_regular_file(root / day / file, error);
       });
   model.problems = std::move(problems);
-  NoInterrupts no_interrupts;
-  store_copy(root, page_name, html(model), no_interrupts);
+  store_copy(root, page_name, html(model));
 }
 
 // A folder's time changes with its entries, but it may not change again for

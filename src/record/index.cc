@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 // file is read on: other bytes there mean the file was replaced.
 constexpr std::size_t check_bytes = 64;
 constexpr std::size_t piece_bytes = std::size_t{64} << 10;
-constexpr char index_incomplete[] = "，二维码索引可能不全；图片照常存档。";
 
 std::string shown(const fs::path& path) { return path.generic_string(); }
 
@@ -146,6 +145,12 @@ void CodeIndex::warn_once(const std::string& sentence) {
   if (told_.insert(sentence).second) warn_(sentence);
 }
 
+// The pictures are said to be archived as always only while none was lost.
+void CodeIndex::warn_incomplete(const std::string& problem) {
+  if (!told_.insert(problem).second) return;
+  warn_(problem + (pictures_lost_ ? "，二维码索引可能不全。" : "，二维码索引可能不全；图片照常存档。"));
+}
+
 CodeIndex::Followed& CodeIndex::followed(int number) {
   std::unique_ptr<Followed>& slot = files_[number];
   if (!slot) slot = std::make_unique<Followed>(file(number));
@@ -159,13 +164,12 @@ void CodeIndex::add(const IndexRow& line) {
   fs::create_directories(folder(), error);
   if (error || !fs::is_directory(folder())) {
     const std::string why = error ? system_reason(error) : "同名的文件挡住了它";
-    return warn_once("无法创建文件夹 " + shown(folder()) + "（" + why + "）" + index_incomplete);
+    return warn_incomplete("无法创建文件夹 " + shown(folder()) + "（" + why + "）");
   }
   follow_others();
   for (std::string why_not; !add_to(target_, line, why_not); why_not.clear()) {
     if (target_ == max_index_files) {
-      return warn_once("文件 " + shown(file(target_)) + " 不能续写（" + why_not + "）" +
-                       index_incomplete);
+      return warn_incomplete("文件 " + shown(file(target_)) + " 不能续写（" + why_not + "）");
     }
     ++target_;
     warn_once("文件 " + shown(file(target_ - 1)) + " 不能续写（" + why_not +
@@ -175,7 +179,7 @@ void CodeIndex::add(const IndexRow& line) {
   for (const auto& [number, known] : files_) {
     const IndexFileInfo& info = known->parser.info();
     if (info.status == IndexStatus::read && !info.problem.empty()) {
-      warn_once(info.problem + index_incomplete);
+      warn_incomplete(info.problem);
     }
   }
 }
@@ -187,12 +191,12 @@ void CodeIndex::read_earlier_days() {
   // before they could remove them.
   remove_stale_temporaries(root);
   remove_stale_temporaries(folder());
-  for (const std::string& problem : earlier_->problems()) warn_once(problem + index_incomplete);
+  for (const std::string& problem : earlier_->problems()) warn_incomplete(problem);
   try {
     fold_days(root, earlier_->until(), run_date_, history_,
-              [this](const IndexFileInfo& info) { warn_once(info.problem + index_incomplete); });
+              [this](const IndexFileInfo& info) { warn_incomplete(info.problem); });
   } catch (const std::exception& error) {
-    warn_once(error.what() + std::string(index_incomplete));
+    warn_incomplete(error.what());
   }
   for (const fs::path& path : day_index_files(folder())) {
     followed(index_file_number(path.filename().string()));
@@ -241,8 +245,7 @@ bool CodeIndex::add_to(int number, const IndexRow& line, std::string& why_not) {
       why_not = "无法打开：" + system_reason(error);
       return false;
     }
-    warn_once("无法写入文件 " + shown(path) + "（" + system_reason(error) + "）" +
-              index_incomplete);
+    warn_incomplete("无法写入文件 " + shown(path) + "（" + system_reason(error) + "）");
     return true;
   }
   std::uintmax_t size = 0;
@@ -265,8 +268,7 @@ bool CodeIndex::add_to(int number, const IndexRow& line, std::string& why_not) {
   bytes +=
       csv_line(index_record(row_for(line), size == 0 ? written_places() : *known.parser.columns()));
   if ((error = locked.append(bytes))) {
-    warn_once("无法写入文件 " + shown(path) + "（" + system_reason(error) + "）" +
-              index_incomplete);
+    warn_incomplete("无法写入文件 " + shown(path) + "（" + system_reason(error) + "）");
     return true;
   }
   known.take(bytes, each);

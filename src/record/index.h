@@ -59,6 +59,9 @@ class CodeIndex {
   // The first row of a run also removes the temporary files that killed
   // runs left in the archive folder and the day's (remove_stale_temporaries).
   void add(const IndexRow& line);
+  // An archive copy of the run could not be made: the warnings after it
+  // leave out that the pictures are archived as always.
+  void note_lost_picture() { pictures_lost_ = true; }
 
  private:
   struct Followed;
@@ -72,6 +75,7 @@ class CodeIndex {
   EachRow history_rows();
   IndexRow row_for(const IndexRow& line) const;
   void warn_once(const std::string& sentence);
+  void warn_incomplete(const std::string& problem);
   Followed& followed(int number);
 
   std::filesystem::path work_dir_;
@@ -84,6 +88,7 @@ class CodeIndex {
   int target_ = 1;     // the number of the file this run adds to
   int last_seen_ = 0;  // the highest number of a day file seen
   std::set<std::string> told_;
+  bool pictures_lost_ = false;
 };
 
 }  // namespace tieba

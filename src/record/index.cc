@@ -75,14 +75,18 @@ struct CodeIndex::Followed {
 
   // The bytes from where the unended record at the end begins to `size`,
   // when the file is the program's own but for them and they hold no line
-  // break: half a row, as a run that was killed or ran out of disk leaves
-  // it; or all of a file that holds the start of the header and no more.
+  // break and no whole row (last_row_whole): half a row, as a run that was
+  // killed or ran out of disk leaves it; or all of a file that holds the
+  // start of the header and no more.
   // Nullopt otherwise; a line break there is a hand edit, such as a quote
   // that opens a field and is never closed.
   std::optional<std::string> torn_tail(std::uintmax_t size, const ReadAt& read) const {
     const std::string header = std::string(byte_order_mark) + csv_line(index_header());
     const bool in_header = size < header.size() && header.starts_with(head);
-    if (!in_header && (!parser.own_form() || parser.at_record_start())) return std::nullopt;
+    if (!in_header &&
+        (!parser.own_form() || parser.at_record_start() || parser.last_row_whole())) {
+      return std::nullopt;
+    }
     std::string tail;
     const std::uintmax_t start = in_header ? 0 : parser.record_start();
     // Longer than any row the readers take, even with every quote doubled:
@@ -102,7 +106,9 @@ struct CodeIndex::Followed {
   std::string why_not_own() const {
     const IndexFileInfo& info = parser.info();
     if (info.status != IndexStatus::read) return info.problem;
-    if (!parser.at_record_start()) return "最后一行没有结束，或有引号没有闭合";
+    if (!parser.at_record_start() && !parser.last_row_whole()) {
+      return "最后一行没有结束，或有引号没有闭合";
+    }
     if (info.encoding != "UTF-8") return "它是 " + info.encoding + " 编码，像是电子表格另存的";
     if (!parser.valid_utf8()) return "其中有不是 UTF-8 的字节";
     if (!parser.columns()) return "首行缺少索引的列名";
@@ -264,6 +270,9 @@ bool CodeIndex::add_to(int number, const IndexRow& line, std::string& why_not) {
   } else if (why_not = known.why_not_own(); !why_not.empty()) {
     known.parser.pending_row(each);  // no row of ours will end it
     return false;
+  } else if (!known.parser.at_record_start()) {
+    known.parser.pending_row(each);  // a last row whole but for its line end, known now
+    bytes = "\r\n";
   }
   bytes +=
       csv_line(index_record(row_for(line), size == 0 ? written_places() : *known.parser.columns()));

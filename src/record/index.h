@@ -3,7 +3,9 @@
 // date's index file under a lock that every run takes, so that runs at
 // once lose no row. A file is only ever added to, never rewritten, and only
 // when it is the program's own: UTF-8 text whose header names every column
-// and whose last record has ended. Half a row at the end of such a file, as
+// and whose last record has ended, or lacks only its line end (as many
+// fields as the header, no quote open), which the run then adds before its
+// first row. Half a row at the end of such a file, as
 // a run that was killed or ran out of disk leaves it, is set aside in a
 // file of its own beside it and cut away, under the lock, said once; the
 // run then adds to the file. Else the run's rows go to the next file of the

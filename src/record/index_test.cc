@@ -352,7 +352,7 @@ TEST_F(CodeIndexTest, HalfARowAtTheEndIsSetAsideOnceAndTheFileIsAddedTo) {
   for (const Case& c : std::vector<Case>{
            {"cut in the text", b_row.substr(0, b_row.find("/g/B") + 4)},
            {"cut after a comma", b_row.substr(0, b_row.find(",t,") + 1)},
-           {"cut before the line end", b_row.substr(0, b_row.size() - 2)},
+           {"cut before the last field", b_row.substr(0, b_row.rfind(','))},
            {"cut in a quoted field", "2026-12-18 10:00:00,f.jpg,\"https://weixin.qq.com/g/B,x"},
            {"cut in a character", "2026-12-18 10:00:00,\xE4\xB8"},
            {"cut in a doubled quote", "2026-12-18 10:00:00,f.jpg,\"a\""},
@@ -385,6 +385,18 @@ TEST_F(CodeIndexTest, HalfARowAtTheEndIsSetAsideOnceAndTheFileIsAddedTo) {
                           row(invite_a, 3, c.before.empty() ? "" : "2026-12-18")));
     EXPECT_THAT(problems, IsEmpty());
   }
+}
+
+// A last row that lacks only its line end, as a hand edit leaves it, is a
+// row: the run ends it and adds to the file, and its code is known.
+TEST_F(CodeIndexTest, AWholeLastRowWithoutItsLineEndIsARowAndTheFileIsAddedTo) {
+  const std::string b_row = row(invite_b, 0, "");
+  const std::string before = file_of(row(invite_a, 0, "")) + b_row.substr(0, b_row.size() - 2);
+  put(today(), before);
+  run().add(found(invite_b, 1));
+  EXPECT_EQ(read_file(today()), before + "\r\n" + row(invite_b, 1, "2026-12-18"));
+  EXPECT_THAT(folder_entries(folder("2026-12-18")), ElementsAre(index_name));
+  EXPECT_THAT(problems, IsEmpty());
 }
 
 // The files of the day that the folder lists, as far as runs add files, are

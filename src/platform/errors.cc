@@ -19,10 +19,11 @@ constexpr std::string_view kAFolder = "那里是一个文件夹，不是文件";
 constexpr std::string_view kNotFound = "找不到这个文件或文件夹";
 constexpr std::string_view kTooLong = "路径太长";
 constexpr std::string_view kInUse = "文件正被其他程序占用";
+constexpr std::string_view kNoLocks = "这里的文件系统不支持文件锁";
 
 // Matched by std::errc's own conditions, which a Windows code of the system
 // category may not map to; those follow by number.
-constexpr std::array<std::pair<std::errc, std::string_view>, 10> kConditions{{
+constexpr std::array<std::pair<std::errc, std::string_view>, 11> kConditions{{
     {std::errc::no_space_on_device, kDiskFull},
     {std::errc::file_too_large, kTooLarge},
     {std::errc::permission_denied, kNoPermission},
@@ -33,6 +34,7 @@ constexpr std::array<std::pair<std::errc, std::string_view>, 10> kConditions{{
     {std::errc::no_such_file_or_directory, kNotFound},
     {std::errc::filename_too_long, kTooLong},
     {std::errc::text_file_busy, kInUse},
+    {std::errc::no_lock_available, kNoLocks},
 }};
 
 #ifdef _WIN32

@@ -28,6 +28,7 @@ TEST(SystemCause, NamesTheCommonCausesInWordsAndNoOther) {
       {std::errc::no_such_file_or_directory, "找不到这个文件或文件夹"},
       {std::errc::filename_too_long, "路径太长"},
       {std::errc::text_file_busy, "文件正被其他程序占用"},
+      {std::errc::no_lock_available, "这里的文件系统不支持文件锁"},
       {std::errc::connection_reset, ""},
       {std::errc::invalid_argument, ""},
   };

@@ -91,7 +91,8 @@ void remove_temporary_file() {
 
 namespace {
 
-int locked_file(const std::filesystem::path& path, std::error_code& error) {
+int locked_file(const std::filesystem::path& path, std::error_code& error,
+                std::error_code& refused) {
   for (;;) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -110,6 +111,12 @@ int locked_file(const std::filesystem::path& path, std::error_code& error) {
     do {
       locked = ::fcntl(fd, F_OFD_SETLKW, &lock);
     } while (locked != 0 && errno == EINTR);
+    // NFS without its lock daemon, some SMB mounts: the file is used unlocked.
+    refused.clear();
+    if (locked != 0 && errno == ENOLCK) {
+      refused = last_error();
+      locked = 0;
+    }
     struct stat held {
     }, named{};
     if (locked != 0 || ::fstat(fd, &held) != 0) {
@@ -129,7 +136,7 @@ int locked_file(const std::filesystem::path& path, std::error_code& error) {
 }  // namespace
 
 LockedFile::LockedFile(const std::filesystem::path& path, std::error_code& error)
-    : handle_(locked_file(path, error)) {}
+    : handle_(locked_file(path, error, refused_)) {}
 
 LockedFile::~LockedFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));  // closing releases the lock

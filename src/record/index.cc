@@ -254,6 +254,10 @@ bool CodeIndex::add_to(int number, const IndexRow& line, std::string& why_not) {
     warn_incomplete("无法写入文件 " + shown(path) + "（" + system_reason(error) + "）");
     return true;
   }
+  if (locked.lock_refused()) {
+    warn_once("文件 " + shown(path) + " 无法加锁（" + system_reason(locked.lock_refused()) +
+              "），本次运行不加锁续写；请不要同时运行两个本程序。");
+  }
   std::uintmax_t size = 0;
   Followed& known = followed(number);
   const EachRow each = history_rows();

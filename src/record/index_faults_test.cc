@@ -2,8 +2,10 @@
 // file size limit (ulimit -f), a full disk (a small tmpfs), a kill in the
 // middle of a row. A row is whole or absent; half a row that a killed run
 // left is set aside by the next run, which goes on adding to the same file.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include "gtest/gtest.h"
 #include "record/csv.h"
 #include "record/index_format.h"
+#include "record/index.h"
 #include "record/index_reader.h"
 #include "testing/fakes.h"
 #include "testing/fixture_server.h"
@@ -27,6 +30,7 @@
 #include "testing/pictures.h"
 #include "testing/private_network.h"
 #include "testing/process.h"
+#include "testing/syscall_faults.h"
 #include "testing/wine_session.h"
 
 namespace tieba {
@@ -188,6 +192,39 @@ TEST(IndexFaults, TheFirstRowRemovesTemporaryFilesOfRunsThatNoLongerLive) {
   for (const fs::path& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
   EXPECT_TRUE(fs::exists(fresh));
   EXPECT_TRUE(fs::is_directory(day / (".folder." + gone + ".part")));
+}
+
+// Where the system refuses every lock (ENOLCK, as NFS without its lock
+// daemon does), a run says so once and adds its rows to the day's index all
+// the same, unlocked; so does the next run.
+TEST(IndexFaults, WhereTheSystemRefusesLocksARunWarnsOnceAndAddsUnlocked) {
+  testing::TempDir work;
+  const std::string said = work.path().string() + ".said";
+  for (const std::string name : {"first", "second"}) {
+    SCOPED_TRACE(name);
+    const int status = testing::run_in_child([&] {
+      testing::fail_system_call(SYS_fcntl, ENOLCK, 1, F_OFD_SETLKW);
+      std::ofstream out(said, std::ios::binary);
+      CodeIndex index(work.path(), kDay, [&](const std::string& sentence) { out << sentence << "\n"; });
+      for (int i = 0; i < 3; ++i) {
+        index.add({.file = name + ".jpg",
+                   .invitation = "https://weixin.qq.com/g/" + name + "-" + std::to_string(i),
+                   .post_date = "2026-12-17"});
+      }
+      return 0;
+    });
+    EXPECT_EQ(status, 0);
+    const std::string told = read_file(said);
+    EXPECT_EQ(told, "文件 " + day_index(work.path()) +
+                        " 无法加锁（这里的文件系统不支持文件锁，" +
+                        std::error_code(ENOLCK, std::generic_category()).message() +
+                        "），本次运行不加锁续写；请不要同时运行两个本程序。\n");
+  }
+  fs::remove(said);
+  EXPECT_THAT(folder_entries(work.path() / "img_ewm" / kDay), ElementsAre(index_name));
+  std::vector<std::string> texts = texts_of("first", 0, 3);
+  for (const std::string& text : texts_of("second", 0, 3)) texts.push_back(text);
+  EXPECT_EQ(read_texts(day_index(work.path())).texts, texts);
 }
 
 // A tmpfs of its own, in the test's private mount namespace.

@@ -9,6 +9,7 @@
 #include "platform/utf8.h"
 #include "record/archive.h"
 #include "record/index_reader.h"
+#include "record/shown_text.h"
 
 namespace tieba {
 
@@ -119,7 +120,11 @@ struct CodeIndex::Followed {
 IndexRow written_row(IndexRow line, const std::string& earlier, const std::string& expiry) {
   line.thread = percent_encode_non_utf8(line.thread);
   line.picture = percent_encode_non_utf8(line.picture);
-  line.title = replace_invalid_utf8(line.title);
+  // Free texts as the page shows them: a bidi override or an invisible
+  // character in a spreadsheet cell would turn or hide the text around it.
+  for (std::string* text : {&line.title, &line.group_name, &line.forum}) {
+    *text = shown_plain(replace_invalid_utf8(*text));
+  }
   line.earlier = earlier;
   line.expiry = expiry;
   return line;

@@ -82,6 +82,20 @@ TEST(IndexRowTest, HoldsEveryColumnInTheHeadersOrderWithTheTextsInUtf8) {
   EXPECT_EQ(csv_line(index_header()), header);
 }
 
+// A spreadsheet shows the index's free texts as they stand: a bidi
+// override would turn the title around it, as the page never does.
+TEST(IndexRowTest, TheFreeTextsHoldTheirInvisibleCharactersAsThePageShowsThem) {
+  const IndexRow row = written_row({.invitation = invite_a,
+                                    .title = "群\u202Egpj.exe",
+                                    .group_name = "a\u200Bb",
+                                    .forum = "互\u2066粉"},
+                                   "", "");
+  EXPECT_EQ(row.title, "群\\u202Egpj.exe");
+  EXPECT_EQ(row.group_name, "a\\u200Bb");
+  EXPECT_EQ(row.forum, "互\\u2066粉");
+  EXPECT_EQ(row.invitation, invite_a);
+}
+
 TEST(IndexRowTest, TheTableReadsBackWhatItWroteAtAnyPlaces) {
   IndexRow row;
   for (const IndexColumn& column : index_columns)

@@ -40,6 +40,7 @@ void fail_system_call(long call, int error, int arg, unsigned value) {
   // when no argument is named.
   const unsigned arg_at =
       offsetof(seccomp_data, args) + 8 * static_cast<unsigned>(arg < 0 ? 0 : arg);
+  const unsigned char other_value = arg < 0 ? 0 : 1;  // the jump past the failure
   sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
@@ -47,7 +48,7 @@ void fail_system_call(long call, int error, int arg, unsigned value) {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 3),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, arg_at),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 0, arg < 0 ? 0 : 1),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 0, other_value),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & 0xffff)),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };

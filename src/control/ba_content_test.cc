@@ -347,10 +347,10 @@ TEST_F(WalkIndexTest, AnInterruptWhileACopyIsWrittenKeepsItsCodeAndSkipsTheNextP
   collector.ba_content("互粉", 1);
 
   const std::string first = "abcdefghijklmnop_2027-01-04.jpg";
-  EXPECT_EQ(fake.console.transcript,
-            thread(1) + "\n2027-01-04\n" + picture("a") + "\n" + line(first) + picture("b") +
-                "\n\n已跳过：" + picture("b") + "\n<pause 2>\n<pause 3>\n" +
-                closing(1, 1, 2, 1, 1, "2027-01-05"));
+  EXPECT_EQ(fake.console.transcript, thread(1) + "\n2027-01-04\n" + picture("a") + "\n" +
+                                         line(first) + picture("b") + "\n\n已跳过：" +
+                                         picture("b") + "\n<pause 2>\n<pause 3>\n" +
+                                         closing(1, 1, 2, 1, 1, "2027-01-05"));
   EXPECT_EQ(testing::folder_entries(folder("2027-01-05")),
             (std::vector<std::string>{first, "index.csv"}));
   const std::string index_text = testing::read_file(index());

@@ -111,8 +111,7 @@ void tieba_cai::print_summary(const WalkCounts& counts) {
                          n(counts.recent) + "个，检查图片" + n(counts.pictures) + "张，未能读取" +
                          n(counts.unread) + "张，" +
                          (counts.lost > 0 ? "存档失败" + n(counts.lost) + "张，" : "") +
-                         "发现微信群二维码" + n(counts.codes) +
-                         "个，存于 img_ewm/" + time1 + "/");
+                         "发现微信群二维码" + n(counts.codes) + "个，存于 img_ewm/" + time1 + "/");
 }
 
 }  // namespace tieba

@@ -84,8 +84,7 @@ struct CodeIndex::Followed {
   std::optional<std::string> torn_tail(std::uintmax_t size, const ReadAt& read) const {
     const std::string header = std::string(byte_order_mark) + csv_line(index_header());
     const bool in_header = size < header.size() && header.starts_with(head);
-    if (!in_header &&
-        (!parser.own_form() || parser.at_record_start() || parser.last_row_whole())) {
+    if (!in_header && (!parser.own_form() || parser.at_record_start() || parser.last_row_whole())) {
       return std::nullopt;
     }
     std::string tail;
@@ -159,7 +158,8 @@ void CodeIndex::warn_once(const std::string& sentence) {
 // The pictures are said to be archived as always only while none was lost.
 void CodeIndex::warn_incomplete(const std::string& problem) {
   if (!told_.insert(problem).second) return;
-  warn_(problem + (pictures_lost_ ? "，二维码索引可能不全。" : "，二维码索引可能不全；图片照常存档。"));
+  warn_(problem +
+        (pictures_lost_ ? "，二维码索引可能不全。" : "，二维码索引可能不全；图片照常存档。"));
 }
 
 CodeIndex::Followed& CodeIndex::followed(int number) {

@@ -20,8 +20,8 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "record/csv.h"
-#include "record/index_format.h"
 #include "record/index.h"
+#include "record/index_format.h"
 #include "record/index_reader.h"
 #include "testing/fakes.h"
 #include "testing/fixture_server.h"
@@ -205,7 +205,8 @@ TEST(IndexFaults, WhereTheSystemRefusesLocksARunWarnsOnceAndAddsUnlocked) {
     const int status = testing::run_in_child([&] {
       testing::fail_system_call(SYS_fcntl, ENOLCK, 1, F_OFD_SETLKW);
       std::ofstream out(said, std::ios::binary);
-      CodeIndex index(work.path(), kDay, [&](const std::string& sentence) { out << sentence << "\n"; });
+      CodeIndex index(work.path(), kDay,
+                      [&](const std::string& sentence) { out << sentence << "\n"; });
       for (int i = 0; i < 3; ++i) {
         index.add({.file = name + ".jpg",
                    .invitation = "https://weixin.qq.com/g/" + name + "-" + std::to_string(i),
@@ -215,8 +216,7 @@ TEST(IndexFaults, WhereTheSystemRefusesLocksARunWarnsOnceAndAddsUnlocked) {
     });
     EXPECT_EQ(status, 0);
     const std::string told = read_file(said);
-    EXPECT_EQ(told, "文件 " + day_index(work.path()) +
-                        " 无法加锁（这里的文件系统不支持文件锁，" +
+    EXPECT_EQ(told, "文件 " + day_index(work.path()) + " 无法加锁（这里的文件系统不支持文件锁，" +
                         std::error_code(ENOLCK, std::generic_category()).message() +
                         "），本次运行不加锁续写；请不要同时运行两个本程序。\n");
   }
@@ -421,8 +421,7 @@ void on_every_disk(const std::string& read_only,
   };
   for (const auto& c : disks) {
     SCOPED_TRACE(c.what);
-    testing::FixtureServer server(group_thread(c.pictures), testing::Certificate::trusted, 443,
-                                  80);
+    testing::FixtureServer server(group_thread(c.pictures), testing::Certificate::trusted, 443, 80);
     testing::TempDir work;
     SmallDisk disk(work.path(), c.size, c.flags);
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";

@@ -123,8 +123,8 @@ struct IndexParser::State {
   std::optional<ColumnPlaces> places;   // set once the header is read
   std::optional<ColumnPlaces> columns;  // places, when it has the required columns
   std::size_t header_fields = 0;
-  std::string start;                    // the bytes before the encoding is told
-  std::size_t marks = 0;                // the bytes of byte-order marks before the text
+  std::string start;      // the bytes before the encoding is told
+  std::size_t marks = 0;  // the bytes of byte-order marks before the text
   bool started = false;
   bool stopped = false;
   const EachRow* each = nullptr;

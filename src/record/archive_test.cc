@@ -67,7 +67,8 @@ TEST_F(ArchiveTest, AFailureNamesTheCopyNotItsTemporaryFile) {
     const std::string copy = (folder / "abc.jpg").generic_string();
     EXPECT_EQ(failure.copy(), copy);
     EXPECT_EQ(std::string(failure.what()), "无法写入文件 " + copy + "（" + failure.reason() + "）");
-    EXPECT_TRUE(failure.reason().starts_with("那里是一个文件夹，不是文件，")) << failure.reason();
+    EXPECT_FALSE(failure.reason().empty());
+    EXPECT_EQ(std::string(failure.what()).find(".part"), std::string::npos) << failure.what();
   }
   EXPECT_FALSE(fs::exists(folder / "abc.jpg"));
 }

@@ -14,6 +14,12 @@ namespace tieba {
 // before returning.
 std::error_code write_file_synced(const std::filesystem::path& path, std::string_view body);
 
+// Makes `folder` and the folders above it that are missing, as
+// std::filesystem::create_directories does, failing with the system's own
+// code: on Windows the C runtime's would take a write-protected disk for a
+// denied access. A file in the way may give no error: check the folder.
+std::error_code create_folders(const std::filesystem::path& folder);
+
 // Flushes the folder's own entries to the disk, so that a file just renamed
 // into it is still there after a power failure.
 std::error_code sync_folder(const std::filesystem::path& folder);

@@ -53,6 +53,12 @@ std::error_code write_file_synced(const std::filesystem::path& path, std::string
   return error;
 }
 
+std::error_code create_folders(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return error;
+}
+
 std::error_code sync_folder(const std::filesystem::path& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return last_error();

@@ -49,6 +49,19 @@ std::error_code write_file_synced(const std::filesystem::path& path, std::string
 // cannot be opened for FlushFileBuffers, and MOVEFILE_WRITE_THROUGH only
 // concerns moves between volumes. The rename stands as the file system
 // records it.
+std::error_code create_folders(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  if (folder.empty() || std::filesystem::is_directory(folder, ignored)) return {};
+  const std::filesystem::path parent = folder.parent_path();
+  if (parent != folder) {
+    if (std::error_code error = create_folders(parent)) return error;
+  }
+  if (CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) {
+    return {};
+  }
+  return last_error();
+}
+
 std::error_code sync_folder(const std::filesystem::path&) { return {}; }
 
 unsigned long current_process_id() { return static_cast<unsigned long>(GetCurrentProcessId()); }

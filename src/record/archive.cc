@@ -12,8 +12,7 @@ namespace {
 std::string shown(const std::filesystem::path& path) { return path.generic_string(); }
 
 void make_folder(const std::filesystem::path& folder, const std::filesystem::path& target) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
+  const std::error_code error = create_folders(folder);
   if (error || !std::filesystem::is_directory(folder)) {
     throw CopyFailure("无法创建文件夹 " + shown(folder),
                       error ? system_reason(error) : "同名的文件挡住了它", shown(target));

@@ -171,8 +171,7 @@ CodeIndex::Followed& CodeIndex::followed(int number) {
 
 void CodeIndex::add(const IndexRow& line) {
   if (!earlier_read_) read_earlier_days();
-  std::error_code error;
-  fs::create_directories(folder(), error);
+  const std::error_code error = create_folders(folder());
   if (error || !fs::is_directory(folder())) {
     const std::string why = error ? system_reason(error) : "同名的文件挡住了它";
     return warn_incomplete("无法创建文件夹 " + shown(folder()) + "（" + why + "）");

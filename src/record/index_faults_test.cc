@@ -444,8 +444,8 @@ TEST(IndexFaults, EveryPictureThatCouldNotBeArchivedIsSaidAndCountedApart) {
   });
 }
 
-// The same under Wine. The C runtime makes folders there, and it takes a
-// write-protected disk for a denied access (EACCES).
+// The same under Wine, where the causes are Windows codes. Wine answers a
+// read-only disk with ERROR_ACCESS_DENIED, not ERROR_WRITE_PROTECT.
 TEST(WineIndexFaults, EveryPictureThatCouldNotBeArchivedIsSaidAndCountedApart) {
   const char* exe = std::getenv("TIEBA_WINE_EXE");
   const char* prefix = std::getenv("WINEPREFIX");

@@ -12,7 +12,7 @@
 #include "testing/dialogue.h"
 #include "testing/fakes.h"
 #include "testing/forum_pages.h"
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 #include "walk/forum_site.h"
 
 namespace tieba {

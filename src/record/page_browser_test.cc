@@ -19,7 +19,7 @@
 #include "testing/fixture_server.h"
 #include "testing/headless_browser.h"
 #include "testing/page_probe.h"
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 #include "testing/shown_page.h"
 
 namespace tieba {

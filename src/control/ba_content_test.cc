@@ -129,8 +129,8 @@ TEST_F(WalkTest, InterruptDropsTheThreadButEndsTheWalkDuringListFetchOrPause) {
     if (++pauses == 2) throw Interrupted{};  // the list page's 3-second pause
   };
   EXPECT_THROW(collector.ba_content("互粉", 2), Interrupted);
-  EXPECT_EQ(fake.console.transcript,
-            thread(1) + "\n" + thread(2) + "\n2026-12-16\n<pause 2>\n<pause 3>\n");
+  EXPECT_EQ(fake.console.transcript, thread(1) + "\n\n已跳过：" + thread(1) + "\n" + thread(2) +
+                                         "\n2026-12-16\n<pause 2>\n<pause 3>\n");
 }
 
 TEST_F(WalkTest, CutoffIsTakenAnewForEveryThread) {
@@ -326,6 +326,36 @@ TEST_F(WalkIndexTest, AnIndexInTheWaySendsTheRunsRowsToTheNextFileWithOneWarning
   EXPECT_EQ(fake.console.err, err);
   const std::string more = testing::read_file(archive / "index-2.csv");
   EXPECT_EQ(std::count(more.begin(), more.end(), '\n'), 5) << more;
+}
+
+// An interrupt that comes once the screening of a picture is done, while
+// its copy and row are written, loses neither: it skips the next picture,
+// and says so.
+TEST_F(WalkIndexTest, AnInterruptWhileACopyIsWrittenKeepsItsCodeAndSkipsTheNextPicture) {
+  const std::string a = "https://weixin.qq.com/g/AwYAAHxx-Hb9";
+  const std::string b = "https://weixin.qq.com/g/AwYAAB-second";
+  fake.http.serve(kList + "0", list_page({"/p/1"}));
+  fake.http.serve(thread(1), thread_page("2027-01-04", {"a", "b"}));
+  serve_codes("a", {a});
+  serve_codes("b", {b});
+  FakePlatform alone{{2027, 1, 5}};  // the checks that the screening of picture a makes
+  alone.http.replies = fake.http.replies;
+  tieba_cai(alone.platform).get_img(picture("a"), "2027-01-04");
+  ASSERT_GT(alone.interrupts.checks, 0u);
+  fake.interrupts.arrives_after = alone.interrupts.checks;
+
+  collector.ba_content("互粉", 1);
+
+  const std::string first = "abcdefghijklmnop_2027-01-04.jpg";
+  EXPECT_EQ(fake.console.transcript, thread(1) + "\n2027-01-04\n" + picture("a") + "\n" +
+                                         line(first) + picture("b") + "\n\n已跳过：" +
+                                         picture("b") + "\n<pause 2>\n<pause 3>\n" +
+                                         closing(1, 1, 2, 1, 1, "2027-01-05"));
+  EXPECT_EQ(testing::folder_entries(folder("2027-01-05")),
+            (std::vector<std::string>{first, "index.csv"}));
+  const std::string index_text = testing::read_file(index());
+  EXPECT_NE(index_text.find("," + first + "," + a + ","), std::string::npos) << index_text;
+  EXPECT_EQ(index_text.find(b), std::string::npos) << index_text;
 }
 
 }  // namespace

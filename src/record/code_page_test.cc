@@ -71,22 +71,33 @@ TEST_F(CodePageTest, ADaySavedBackBySpreadsheetKeepsItsPostDates) {
 }
 
 // A record of a million commas before the last field, or of a field of
-// 20 MB, costs the page nothing but a line that names the file.
-TEST_F(CodePageTest, ARecordPastTheReadersBoundsIsSkippedAndNamedOnce) {
-  testing::write_day(dir.path(), "2026-12-17", {{kCode, "https://x/p/1", "2026-12-17", "a.jpg"}});
-  const fs::path index = root() / "2026-12-17" / "index.csv";
-  std::ofstream(index, std::ios::binary | std::ios::app)
-      << std::string(std::size_t{1} << 20, ',') << "x\r\n"
-      << ",," << std::string(std::size_t{20} << 20, 'y') << "\r\n"
-      << "2026-12-17 10:00:00,b.jpg,https://weixin.qq.com/g/after,t,2026-12-17\r\n";
-  CodePage page_writer(dir.path());
-  page_writer.write(kToday);
-  const std::string html = page();
-  EXPECT_NE(html.find("2 个仍有效的二维码"), std::string::npos) << html;
-  const std::string said = "文件 " + index.generic_string() + " 中有过长的记录，已跳过";
-  EXPECT_NE(html.find(said), std::string::npos) << html;
-  EXPECT_EQ(html.find(said), html.rfind(said));
-  EXPECT_EQ(html.find("yyyy"), std::string::npos);
+// 20 MB, costs the page nothing but a line that names the file: on every
+// page written from it, in a day of the last 15 as in a day read once a
+// run (EarlierDays).
+TEST_F(CodePageTest, ARecordPastTheReadersBoundsIsSkippedAndNamedOnEveryPage) {
+  for (const std::string day : {"2026-12-17", "2026-11-20"}) {
+    SCOPED_TRACE(day);
+    testing::TempDir own;
+    testing::write_day(own.path(), day, {{kCode, "https://x/p/1", day, "a.jpg"}});
+    const fs::path index = own.path() / "img_ewm" / day / "index.csv";
+    std::ofstream(index, std::ios::binary | std::ios::app)
+        << std::string(std::size_t{1} << 20, ',') << "x\r\n"
+        << ",," << std::string(std::size_t{20} << 20, 'y') << "\r\n"
+        << day << " 10:00:00,b.jpg,https://weixin.qq.com/g/after,t," << day << "\r\n";
+    CodePage page_writer(own.path(), EarlierDays::before_run(own.path() / "img_ewm", kToday));
+    for (int write = 1; write <= 2; ++write) {
+      SCOPED_TRACE(write);
+      page_writer.write(kToday);
+      const std::string html = testing::read_file(own.path() / "img_ewm" / page_name);
+      if (day == "2026-12-17") {
+        EXPECT_NE(html.find("2 个仍有效的二维码"), std::string::npos) << html;
+      }
+      const std::string said = "文件 " + index.generic_string() + " 中有过长的记录，已跳过";
+      EXPECT_NE(html.find(said), std::string::npos) << html;
+      EXPECT_EQ(html.find(said), html.rfind(said));
+      EXPECT_EQ(html.find("yyyy"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(CodePageTest, AnIndexThatCannotBeReadIsNamedAndTheOtherDaysStillShow) {
@@ -283,7 +294,8 @@ TEST_F(CodePageTest, EachCardSaysUntilWhenItsCodeWorks) {
 }
 
 // The group's name heads the card, the thread's title beneath it; the
-// forums are named; each as text, whatever it holds.
+// forums are named; each as text, whatever it holds. The index holds the
+// name's bidi override as the escape the page would show.
 TEST_F(CodePageTest, TheGroupsNameHeadsTheCardAndTheForumsAreNamed) {
   testing::write_day(
       dir.path(), "2026-12-17",
@@ -291,8 +303,7 @@ TEST_F(CodePageTest, TheGroupsNameHeadsTheCardAndTheForumsAreNamed) {
        {kCode, "https://x/p/2", "2026-12-17", "b.jpg", "", "", "", "<b>交友</b>"}});
   CodePage(dir.path()).write(kToday);
   const std::string html = page();
-  EXPECT_NE(html.find("<hgroup><h2><bdi>&lt;i&gt;群&lt;/i&gt;<span class=\"ctl\" "
-                      "title=\"看不见的字符\">\\u202E</span>"
+  EXPECT_NE(html.find("<hgroup><h2><bdi>&lt;i&gt;群&lt;/i&gt;\\u202E"
                       "</bdi></h2><p><bdi>加群</bdi></p></hgroup>"),
             std::string::npos)
       << html;

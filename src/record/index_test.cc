@@ -95,6 +95,20 @@ TEST(IndexRowTest, HoldsEveryColumnInTheHeadersOrderWithTheTextsInUtf8) {
             "互粉\uFFFD\uFFFD群,NLP技术\uFFFD交流5群,2026-12-06,互\uFFFD粉\r\n");
 }
 
+// A spreadsheet shows the index's free texts as they stand: a bidi
+// override would turn the title around it, as the page never does.
+TEST(IndexRowTest, TheFreeTextsHoldTheirInvisibleCharactersAsThePageShowsThem) {
+  const IndexRow row = written_row({.invitation = invite_a,
+                                    .title = "群\u202Egpj.exe",
+                                    .group_name = "a\u200Bb",
+                                    .forum = "互\u2066粉"},
+                                   "", "");
+  EXPECT_EQ(row.title, "群\\u202Egpj.exe");
+  EXPECT_EQ(row.group_name, "a\\u200Bb");
+  EXPECT_EQ(row.forum, "互\\u2066粉");
+  EXPECT_EQ(row.invitation, invite_a);
+}
+
 TEST(IndexRowTest, TheTableReadsBackWhatItWroteAtAnyPlaces) {
   IndexRow row;
   for (const IndexColumn& column : index_columns)
@@ -403,7 +417,7 @@ TEST_F(CodeIndexTest, HalfARowAtTheEndIsSetAsideOnceAndTheFileIsAddedTo) {
   for (const Case& c : std::vector<Case>{
            {"cut in the text", b_row.substr(0, b_row.find("/g/B") + 4)},
            {"cut after a comma", b_row.substr(0, b_row.find(",t,") + 1)},
-           {"cut before the line end", b_row.substr(0, b_row.size() - 2)},
+           {"cut before the last field", b_row.substr(0, b_row.rfind(','))},
            {"cut in a quoted field", "2026-12-18 10:00:00,f.jpg,\"https://weixin.qq.com/g/B,x"},
            {"cut in a character", "2026-12-18 10:00:00,\xE4\xB8"},
            {"cut in a doubled quote", "2026-12-18 10:00:00,f.jpg,\"a\""},
@@ -436,6 +450,18 @@ TEST_F(CodeIndexTest, HalfARowAtTheEndIsSetAsideOnceAndTheFileIsAddedTo) {
                           row(invite_a, 3, c.before.empty() ? "" : "2026-12-18")));
     EXPECT_THAT(problems, IsEmpty());
   }
+}
+
+// A last row that lacks only its line end, as a hand edit leaves it, is a
+// row: the run ends it and adds to the file, and its code is known.
+TEST_F(CodeIndexTest, AWholeLastRowWithoutItsLineEndIsARowAndTheFileIsAddedTo) {
+  const std::string b_row = row(invite_b, 0, "");
+  const std::string before = file_of(row(invite_a, 0, "")) + b_row.substr(0, b_row.size() - 2);
+  put(today(), before);
+  run().add(found(invite_b, 1));
+  EXPECT_EQ(read_file(today()), before + "\r\n" + row(invite_b, 1, "2026-12-18"));
+  EXPECT_THAT(folder_entries(folder("2026-12-18")), ElementsAre(index_name));
+  EXPECT_THAT(problems, IsEmpty());
 }
 
 // The files of the day that the folder lists, as far as runs add files, are

@@ -62,6 +62,7 @@ class CodePage {
     Date kept_for{};             // the day whose may_be_valid chose the rows
     std::vector<Sighting> rows;  // those that may_be_valid on kept_for
     CodeHistory fold;            // every row
+    std::string problem;         // what reading it found, named on the page as long as it stays
   };
 
   // A day folder's index files as last listed, and the folder's time then.
@@ -73,8 +74,7 @@ class CodePage {
   const std::vector<std::filesystem::path>& day_indexes(const std::filesystem::path& root,
                                                         const std::string& day);
   std::vector<std::string> refresh(const std::filesystem::path& root, Date today);
-  KnownFile read(const std::filesystem::path& file, const std::string& day, Date today,
-                 std::vector<std::string>& problems);
+  KnownFile read(const std::filesystem::path& file, const std::string& day, Date today);
   std::string html(const PageModel& model);
 
   std::filesystem::path work_dir_;

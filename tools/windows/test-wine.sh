@@ -40,6 +40,12 @@ status=0
 wine "$BUILD/tieba_tests.exe" "$@" >"$UNIT_LOG" 2>&1 || status=$?
 cat "$UNIT_LOG"
 [ "$status" = 0 ] || exit "$status"
+# A crash in a thread can end the process with status 0 under Wine: the run
+# counts only if gtest got to its last lines.
+if ! tr -d '\r' <"$UNIT_LOG" | grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.'; then
+  echo "tieba_tests.exe ended before its tests did (see above)" >&2
+  exit 1
+fi
 
 # The end-to-end tests copy the prefix: its server ends first, so that the
 # registry is on disk.

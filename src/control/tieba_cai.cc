@@ -133,15 +133,14 @@ std::vector<CardText> tieba_cai::read_cards(const PictureOutcome& outcome,
 
 void tieba_cai::print_summary(const WalkCounts& counts) {
   auto n = [](long long value) { return std::to_string(value); };
-  platform_.console.line("本次统计：打开帖子" + n(counts.threads) + "个，近期帖子" +
-                         n(counts.recent) + "个，检查图片" + n(counts.pictures) + "张，未能读取" +
-                         n(counts.unread) + "张，" +
-                         (counts.lost > 0 ? "存档失败" + n(counts.lost) + "张，" : "") +
-                         "发现微信群二维码" + n(counts.codes) + "个" +
-                         (counts.expired_by_card > 0
-                              ? "（其中" + n(counts.expired_by_card) + "个卡片写明已过期）"
-                              : "") +
-                         "，存于 img_ewm/" + time1 + "/");
+  platform_.console.line(
+      "本次统计：打开帖子" + n(counts.threads) + "个，近期帖子" + n(counts.recent) +
+      "个，检查图片" + n(counts.pictures) + "张，未能读取" + n(counts.unread) + "张，" +
+      (counts.lost > 0 ? "存档失败" + n(counts.lost) + "张，" : "") + "发现微信群二维码" +
+      n(counts.codes) + "个" +
+      (counts.expired_by_card > 0 ? "（其中" + n(counts.expired_by_card) + "个卡片写明已过期）"
+                                  : "") +
+      "，存于 img_ewm/" + time1 + "/");
 }
 
 }  // namespace tieba

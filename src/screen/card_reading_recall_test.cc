@@ -165,6 +165,12 @@ TEST(CardReadingRecallTest, NoDateIsReadWrongAndMostNamesAndDatesAreRead) {
   held_out_kind.print("held-out kinds");
   all.print("all");
   EXPECT_EQ(all.dates_wrong, 0);
+  // Floors below what the reading gave when it was written (thumbnails, whose
+  // text is too small to read, count as missed).
+  EXPECT_GE(all.names_given * 100, all.names * 65);
+  EXPECT_LE(all.names_bad * 13, all.names_given);
+  EXPECT_GE(all.names_exact * 2, all.names_given);
+  EXPECT_GE(all.dates_exact * 100, all.dates * 75);
 }
 
 }  // namespace

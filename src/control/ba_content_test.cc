@@ -338,13 +338,12 @@ TEST_F(WalkIndexTest, AnInterruptWhileACopyIsWrittenKeepsItsCodeAndSkipsTheNextP
   fake.http.serve(thread(1), thread_page("2027-01-04", {"a", "b"}));
   serve_codes("a", {a});
   serve_codes("b", {b});
-  FakePlatform alone{{2027, 1, 5}};  // the checks that the screening of picture a makes
-  alone.http.replies = fake.http.replies;
-  tieba_cai(alone.platform).get_img(picture("a"), "2027-01-04");
-  ASSERT_GT(alone.interrupts.checks, 0u);
-  fake.interrupts.arrives_after = alone.interrupts.checks;
-
-  collector.ba_content("互粉", 1);
+  testing::InterruptOnceArchived interrupts(folder("2027-01-05"));
+  Platform platform = fake.platform;
+  Platform interrupted{platform.http,    platform.console, platform.clock, platform.sleeper,
+                       platform.browser, platform.random,  interrupts,     platform.work_dir};
+  tieba_cai(interrupted).ba_content("互粉", 1);
+  EXPECT_TRUE(interrupts.fired);
 
   const std::string first = "abcdefghijklmnop_2027-01-04.jpg";
   EXPECT_EQ(fake.console.transcript, thread(1) + "\n2027-01-04\n" + picture("a") + "\n" +

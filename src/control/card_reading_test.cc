@@ -33,26 +33,6 @@ void serve_banner(FakePlatform& fake) {
   fake.http.serve(kPicture, banner().body);
 }
 
-// A console interrupt at the first check once the picture's archive copy
-// stands under its name: the first of them comes from within the recogniser.
-class InterruptAfterArchive : public Interrupts {
- public:
-  explicit InterruptAfterArchive(std::filesystem::path folder) : folder_(std::move(folder)) {}
-  void throw_if_pending() override {
-    if (fired || !std::filesystem::exists(folder_)) return;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
-      if (entry.path().extension() == ".jpg" && entry.path().filename().string()[0] != '.') {
-        fired = true;
-        throw Interrupted{};
-      }
-    }
-  }
-  bool fired = false;
-
- private:
-  std::filesystem::path folder_;
-};
-
 std::size_t archived_pictures(const std::filesystem::path& folder) {
   std::size_t count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -79,19 +59,26 @@ TEST(CardReadingCollectorTest, TheSummaryCountsTheCodesWhoseCardHasExpired) {
   }
 }
 
+// The interrupt comes right after the checks that the screening makes, so
+// at the first check within the recogniser.
 TEST(CardReadingCollectorTest, AnInterruptWhileTheCardsAreReadSkipsOnlyTheReading) {
+  FakePlatform alone({2027, 11, 5});
+  serve_banner(alone);
+  tieba_cai(alone.platform).get_img(kPicture, banner().post_date);
+  ASSERT_GT(alone.interrupts.checks, 0u);
   FakePlatform fake({2027, 11, 5});
   serve_banner(fake);
-  const std::filesystem::path folder = fake.dir.path() / "img_ewm" / "2027-11-05";
-  InterruptAfterArchive interrupts(folder);
-  Platform platform = fake.platform;
-  Platform interrupted{platform.http,    platform.console, platform.clock, platform.sleeper,
-                       platform.browser, platform.random,  interrupts,     platform.work_dir};
-  tieba_cai collector(interrupted);
+  fake.interrupts.arrives_after = alone.interrupts.checks;
+  tieba_cai collector(fake.platform);
   collector.ba_content("互粉", 1);
-  EXPECT_TRUE(interrupts.fired);
+  EXPECT_GT(fake.interrupts.checks, alone.interrupts.checks + 1);
+  EXPECT_NE(fake.console.out.find("\n\n已跳过：读取二维码卡片上的群名称和有效期（图片照常存档）\n"),
+            std::string::npos)
+      << fake.console.out;
+  const std::filesystem::path folder = fake.dir.path() / "img_ewm" / "2027-11-05";
   EXPECT_EQ(archived_pictures(folder), 1u);
-  // Both codes are reported and counted, none as expired by its card.
+  // Both codes are reported and counted, none as expired by its card, and
+  // their rows name no group.
   std::size_t lines = 0;
   for (std::size_t at = 0;
        (at = fake.console.out.find("检测到微信二维码：", at)) != std::string::npos; ++at) {
@@ -99,6 +86,8 @@ TEST(CardReadingCollectorTest, AnInterruptWhileTheCardsAreReadSkipsOnlyTheReadin
   }
   EXPECT_EQ(lines, 2u);
   EXPECT_NE(fake.console.out.find("发现微信群二维码2个，"), std::string::npos) << fake.console.out;
+  const std::string rows = testing::read_file(folder / "index.csv");
+  EXPECT_EQ(rows.find(banner().codes[0].group_name), std::string::npos) << rows;
   EXPECT_EQ(fake.console.err, "");
 }
 

@@ -82,6 +82,9 @@ PictureReport tieba_cai::picture_step(const PictureLink& link) {
   const PictureOutcome outcome = screen(link.url, link.post_date);
   if (outcome.failed()) std::rethrow_exception(outcome.failure);
   if (outcome.invitations.empty()) return {.read = true, .codes = 0};
+  // The cards are read first: an interrupt then skips only the reading, and
+  // one that comes while the copy is written is left for what follows.
+  const std::vector<CardText> cards = read_cards(outcome, link.post_date);
   const FinishBeforeEnding record_whole;
   try {
     record_.archive(outcome.name, outcome.picture);
@@ -90,7 +93,6 @@ PictureReport tieba_cai::picture_step(const PictureLink& link) {
     return {.read = true, .codes = 0, .lost = true};
   }
   page_due_ = true;
-  const std::vector<CardText> cards = read_cards(outcome, link.post_date);
   int expired = 0;
   for (std::size_t i = 0; i < outcome.invitations.size(); ++i) {
     const CardText card = i < cards.size() ? cards[i] : CardText{};
@@ -123,6 +125,8 @@ std::vector<CardText> tieba_cai::read_cards(const PictureOutcome& outcome,
   try {
     return cards_.read(outcome.picture, outcome.codes, *posted, platform_.interrupts);
   } catch (const Interrupted&) {
+    platform_.console.line("");
+    platform_.console.line("已跳过：读取二维码卡片上的群名称和有效期（图片照常存档）");
   } catch (const std::exception& error) {
     cards_failed_ = true;
     platform_.console.error_line("提示：" + std::string(error.what()) +

@@ -24,9 +24,11 @@ namespace {
 constexpr char model_folder[] = "embedded";
 constexpr std::string_view model_suffix = ".traineddata";
 
-// What the reader could not serve, for Init's caller: the reader is called
-// from inside Tesseract, where no exception may pass.
-thread_local std::exception_ptr model_failure;
+// Where the reader keeps what it could not serve, for Init's caller: the
+// reader is called from inside Tesseract, where no exception may pass. A
+// plain pointer: a thread_local exception_ptr is freed twice at thread exit
+// under mingw's winpthreads.
+thread_local std::exception_ptr* model_failure = nullptr;
 
 bool read_model(const char* filename, std::vector<char>* data) {
   std::string_view name(filename);
@@ -40,7 +42,7 @@ bool read_model(const char* filename, std::vector<char>* data) {
     *data = ocr_model(name);
     return true;
   } catch (...) {
-    if (!model_failure) model_failure = std::current_exception();
+    if (model_failure && !*model_failure) *model_failure = std::current_exception();
     return false;
   }
 }
@@ -109,10 +111,12 @@ void recognise_single_threaded() {
 Recogniser::Recogniser(const std::string& languages)
     : api_(std::make_unique<tesseract::TessBaseAPI>()) {
   recognise_single_threaded();
-  model_failure = nullptr;
+  std::exception_ptr failure;
+  model_failure = &failure;
   const int status = api_->Init(model_folder, 0, languages.c_str(), tesseract::OEM_LSTM_ONLY,
                                 nullptr, 0, &quiet_names, &quiet_values, false, read_model);
-  if (model_failure) std::rethrow_exception(std::exchange(model_failure, nullptr));
+  model_failure = nullptr;
+  if (failure) std::rethrow_exception(failure);
   if (status != 0) throw Failure("文字识别模型无法载入，Tesseract Init " + std::to_string(status));
   api_->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
 }

@@ -1,10 +1,12 @@
 #include "control/tieba_cai.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "control/notice_check.h"
 #include "control/settings.h"
 #include "platform/interrupt.h"
+#include "platform/shown_path.h"
 #include "walk/forum_site.h"
 
 namespace tieba {
@@ -105,8 +107,8 @@ void tieba_cai::print_summary(const WalkCounts& counts) {
   auto n = [](long long value) { return std::to_string(value); };
   platform_.console.line("本次统计：打开帖子" + n(counts.threads) + "个，近期帖子" +
                          n(counts.recent) + "个，检查图片" + n(counts.pictures) + "张，未能读取" +
-                         n(counts.unread) + "张，发现微信群二维码" + n(counts.codes) +
-                         "个，存于 img_ewm/" + time1 + "/");
+                         n(counts.unread) + "张，发现微信群二维码" + n(counts.codes) + "个，存于 " +
+                         shown_path(std::filesystem::path("img_ewm") / time1 / ""));
 }
 
 }  // namespace tieba

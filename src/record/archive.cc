@@ -4,25 +4,24 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/shown_path.h"
 
 namespace tieba {
 
 namespace {
-
-std::string shown(const std::filesystem::path& path) { return path.generic_string(); }
 
 void make_folder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error || !std::filesystem::is_directory(folder)) {
     const std::string why = error ? system_reason(error) : "同名的文件挡住了它";
-    throw Failure("无法创建文件夹 " + shown(folder) + "（" + why + "）");
+    throw Failure("无法创建文件夹 " + shown_path(folder) + "（" + why + "）");
   }
 }
 
 void write_file(const std::filesystem::path& path, std::string_view body) {
   if (std::error_code error = write_file_synced(path, body)) {
-    throw Failure("无法写入文件 " + shown(path) + "（" + system_reason(error) + "）");
+    throw Failure("无法写入文件 " + shown_path(path) + "（" + system_reason(error) + "）");
   }
 }
 
@@ -30,11 +29,11 @@ void rename_onto(const std::filesystem::path& from, const std::filesystem::path&
   std::error_code error;
   std::filesystem::rename(from, to, error);
   if (error) {
-    throw Failure("无法把 " + shown(from) + " 改名为 " + shown(to) + "（" + system_reason(error) +
-                  "）");
+    throw Failure("无法把 " + shown_path(from) + " 改名为 " + shown_path(to) + "（" +
+                  system_reason(error) + "）");
   }
   if ((error = sync_folder(to.parent_path()))) {
-    throw Failure("无法保存文件 " + shown(to) + "（" + system_reason(error) + "）");
+    throw Failure("无法保存文件 " + shown_path(to) + "（" + system_reason(error) + "）");
   }
 }
 

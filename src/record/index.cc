@@ -103,7 +103,8 @@ struct CodeIndex::Followed {
     const IndexFileInfo& info = parser.info();
     if (info.status != IndexStatus::read) return info.problem;
     if (!parser.at_record_start()) return "最后一行没有结束，或有引号没有闭合";
-    if (info.encoding != "UTF-8") return "它是 " + info.encoding + " 编码，像是电子表格另存的";
+    if (info.encoding != "UTF-8")
+      return "它是 " + info.encoding + " 编码，可能被 Excel 或 WPS 另存过";
     if (!parser.valid_utf8()) return "其中有不是 UTF-8 的字节";
     if (!parser.columns()) return "首行缺少索引的列名";
     return "";
@@ -293,7 +294,7 @@ bool CodeIndex::set_aside(LockedFile& locked, int number, std::uintmax_t& size) 
     return false;
   }
   warn_once("文件 " + shown_path(file(number)) +
-            " 的最后一行没有写完（写它的运行被中断，或磁盘已满），已把这 " +
+            " 的最后一行没有写完（上次运行被中断，或磁盘已满），已把这 " +
             std::to_string(tail->size()) + " 字节移到 " + shown_path(aside));
   size = start;
   known = Followed(known.parser.info().path);

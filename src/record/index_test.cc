@@ -294,7 +294,8 @@ TEST_F(CodeIndexTest, AFileThatIsNotItsOwnStaysAsItIsAndTheRunsRowsGoToTheNextFi
   };
   const std::string a_row = row(invite_a, 0, "");
   for (const Case& c : std::vector<Case>{
-           {"re-saved as GBK", gbk_header + row8(invite_a, 0, ""), "GBK 编码", true},
+           {"re-saved as GBK", gbk_header + row8(invite_a, 0, ""),
+            "它是 GBK 编码，可能被 Excel 或 WPS 另存过", true},
            {"a stray opening quote", file_of("\"" + a_row + a_row), "引号没有闭合", false},
            {"the last row unended, with a line break in it",
             file_of(a_row + "2026-12-18 10:00:00,f.jpg,\"two\r\nlines"), "最后一行没有结束", true},
@@ -376,7 +377,7 @@ TEST_F(CodeIndexTest, HalfARowAtTheEndIsSetAsideOnceAndTheFileIsAddedTo) {
     EXPECT_EQ(read_file(folder("2026-12-18") / aside), c.tail);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0], "文件 " + shown_path(today()) +
-                               " 的最后一行没有写完（写它的运行被中断，或磁盘已满），已把这 " +
+                               " 的最后一行没有写完（上次运行被中断，或磁盘已满），已把这 " +
                                std::to_string(c.tail.size()) + " 字节移到 " +
                                shown_path(folder("2026-12-18") / aside));
     problems.clear();

@@ -39,7 +39,8 @@ void check_decoded_size(long long width, long long height) {
 
 void check_decoded_bytes(long long bytes, long long bound, std::string_view what) {
   if (bytes > bound) {
-    throw Failure("图片数据过多（" + std::string(what) + std::to_string(bytes) + " 字节），不予解码");
+    throw Failure("图片数据过多（" + std::string(what) + std::to_string(bytes) +
+                  " 字节），不予解码");
   }
 }
 

@@ -17,8 +17,8 @@ namespace {
 // there is none.
 std::size_t lossy_bytes(const std::uint8_t* data, std::size_t size) {
   for (std::size_t at = 12; at + 8 <= size;) {
-    const std::size_t chunk = data[at + 4] | data[at + 5] << 8 | data[at + 6] << 16 |
-                              std::size_t(data[at + 7]) << 24;
+    const std::size_t chunk =
+        data[at + 4] | data[at + 5] << 8 | data[at + 6] << 16 | std::size_t(data[at + 7]) << 24;
     if (std::memcmp(data + at, "VP8 ", 4) == 0) return std::min(chunk, size - at - 8);
     at += 8 + chunk + (chunk & 1);
   }

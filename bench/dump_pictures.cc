@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "testing/distorted_pictures.h"
-#include "testing/group_pictures.h"
 #include "testing/pictures/cards.h"
-#include "testing/posted_pictures.h"
+#include "testing/pictures/distorted_pictures.h"
+#include "testing/pictures/group_pictures.h"
+#include "testing/pictures/posted_pictures.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "testing/fixture_server.h"
 #include "testing/forum_pages.h"
 #include "testing/local_forum.h"
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 #include "testing/private_network.h"
 #include "testing/process.h"
 #include "testing/pty_process.h"

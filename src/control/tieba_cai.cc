@@ -97,7 +97,8 @@ PictureReport tieba_cai::picture_step(const PictureLink& link) {
                      .thread = link.thread,
                      .post_date = link.post_date,
                      .picture = link.url,
-                     .title = link.title});
+                     .title = link.title,
+                     .forum = link.forum});
   }
   write_page();
   return {.read = true, .codes = static_cast<int>(outcome.invitations.size())};

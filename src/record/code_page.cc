@@ -130,7 +130,10 @@ CodePage::KnownFile CodePage::read(const fs::path& file, const std::string& day,
                       std::move(row.thread),
                       std::move(row.post_date),
                       std::move(row.file),
-                      std::move(row.title)};
+                      std::move(row.title),
+                      std::move(row.group_name),
+                      std::move(row.card_expiry),
+                      std::move(row.forum)};
     if (!may_be_valid(sighting, today)) return;
     // What the earlier days know of a text that may be shown, looked up
     // once, with the file's own share of the fold.

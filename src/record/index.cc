@@ -115,6 +115,8 @@ IndexRow written_row(IndexRow line, const std::string& earlier, const std::strin
   line.thread = percent_encode_non_utf8(line.thread);
   line.picture = percent_encode_non_utf8(line.picture);
   line.title = replace_invalid_utf8(line.title);
+  line.group_name = replace_invalid_utf8(line.group_name);
+  line.forum = replace_invalid_utf8(line.forum);
   line.earlier = earlier;
   line.expiry = expiry;
   return line;

@@ -29,8 +29,8 @@ class LockedFile;
 
 // The row written for one detection line: the columns of `line` as the
 // line gives them, with 此前发现 `earlier` and 最晚失效 `expiry`. Bytes that
-// are not UTF-8 in the two addresses are percent-encoded, and in the title
-// replaced, so that the file stays UTF-8.
+// are not UTF-8 in the two addresses are percent-encoded, and in the title,
+// the group's name and the forum's replaced, so that the file stays UTF-8.
 IndexRow written_row(IndexRow line, const std::string& earlier, const std::string& expiry);
 
 // The index of one run date, for the whole run. The earlier days' indexes

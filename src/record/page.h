@@ -1,6 +1,7 @@
 // The page of the codes that still work, img_ewm/index.html: one card for
-// each valid code text of every day's index (page_model.h), headed by its
-// thread's title, with the code drawn anew so that a phone scans it from
+// each valid code text of every day's index (page_model.h), headed by the
+// group's name its card prints (else by its thread's title), saying until
+// when it works, with the code drawn anew so that a phone scans it from
 // the monitor and the archive copies as thumbnails. It opens from the disk,
 // runs nothing and loads only those copies, by relative addresses: no
 // script, every outside text escaped and shown with its invisible

@@ -36,8 +36,9 @@ void print_closing(Console& console) {
 // One walk's state: its tools, what it sends, and what it has done so far.
 class ForumWalk {
  public:
-  ForumWalk(const WalkTools& tools, const Headers& headers, const PictureStep& picture_step)
-      : tools_(tools), headers_(headers), picture_step_(picture_step) {}
+  ForumWalk(const WalkTools& tools, const Headers& headers, std::string_view forum,
+            const PictureStep& picture_step)
+      : tools_(tools), headers_(headers), forum_(forum), picture_step_(picture_step) {}
 
   // False when the page showed no title blocks (the blocked notice).
   bool walk_page(std::string_view forum, long long page_index);
@@ -52,6 +53,7 @@ class ForumWalk {
 
   const WalkTools& tools_;
   const Headers& headers_;
+  const std::string forum_;  // as the user typed it
   const PictureStep& picture_step_;
   WalkCounts counts_;
 };
@@ -124,7 +126,7 @@ ThreadOutcome ForumWalk::visit_thread(std::string_view block) {
   const std::string title = thread_title(block);
   for (std::string_view signature : find_picture_signatures(*body)) {
     if (has_control_character(signature)) continue;  // it would reach the console
-    hand_on({pic_prefix + std::string(signature) + ".jpg", post_date, address, title});
+    hand_on({pic_prefix + std::string(signature) + ".jpg", post_date, address, title, forum_});
   }
   return ThreadOutcome::handled;
 }
@@ -153,7 +155,7 @@ void ForumWalk::hand_on(const PictureLink& link) {
 
 WalkCounts walk_forum(const WalkTools& tools, const Headers& headers, std::string_view forum,
                       long long pages, const PictureStep& picture_step) {
-  ForumWalk walk(tools, headers, picture_step);
+  ForumWalk walk(tools, headers, forum, picture_step);
   constexpr long long last_page = std::numeric_limits<long long>::max() / threads_per_page;
   for (long long page_index = 0; page_index < pages && page_index <= last_page; ++page_index) {
     if (!walk.walk_page(forum, page_index)) break;

@@ -29,6 +29,7 @@ struct PictureLink {
   std::string post_date;  // as the thread page writes it
   std::string thread;     // the thread address
   std::string title;      // the thread's title on the list page (thread_title.h)
+  std::string forum;      // the forum walked, as the user typed it
 };
 
 // What the picture step reports back.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "testing/picture_drawing.h"
+#include "testing/pictures/picture_drawing.h"
 
 namespace tieba::testing {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/picture_effects.h"
-#include "testing/pictures.h"
+#include "testing/pictures/picture_effects.h"
+#include "testing/pictures/pictures.h"
 #include "testing/pictures/text_drawing.h"
 
 namespace tieba::testing {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <random>
 
-#include "testing/picture_drawing.h"
-#include "testing/picture_effects.h"
 #include "testing/pictures/card_drawing.h"
 #include "testing/pictures/card_words.h"
+#include "testing/pictures/large_pictures.h"
+#include "testing/pictures/picture_drawing.h"
+#include "testing/pictures/picture_effects.h"
 #include "testing/pictures/text_drawing.h"
 
 namespace tieba::testing {
@@ -79,7 +80,7 @@ CardStyle random_style(bool dark, int width, std::mt19937& random) {
   CardStyle style;
   style.dark = dark;
   style.width = width;
-  style.name_size = 1 / between(random, 17, 25);
+  style.name_size = 1 / between(random, 21, 29);
   style.line_size = 1 / between(random, 27, 36);
   style.margin = between(random, 0.03, 0.09);
   if (random() % 3 == 0) style.cjk_gap = between(random, 0.15, 0.3);
@@ -142,27 +143,9 @@ void screenshot(Making& m) {
   const Picture shown =
       resized(card.picture, shown_width, card.picture.height * shown_width / card.picture.width);
 
-  const int width = 1080, height = std::max(1920, shown.height + 900);
-  const CardLook look = card_look(dark_chat);
-  Picture picture = blank_picture(width, height);
-  fill(picture, 0, 0, width, height, dark_chat ? Colour{17, 17, 17} : Colour{237, 237, 237});
-  const Colour bar = dark_chat ? Colour{25, 25, 25} : Colour{247, 247, 247};
-  fill(picture, 0, 0, width, 190, bar);
-  const TextMask title = m.typeface.render(random_group_name(m.random, false), 46);
-  draw_text(picture, title, (width - title.width) / 2, 100, look.ink);
-  fill(picture, 0, height - 150, width, 150, bar);
-  const int before = int(m.random() % 4);
-  int y = 230;
-  for (int message = 0; y < height - 320; ++message) {
-    const bool mine = m.random() % 2 == 0;
-    fill(picture, mine ? width - 134 : 24, y, 110, 110, random_colour(m.random, 40, 220));
-    if (message == before) {
-      paste(picture, shown, mine ? width - 160 - shown.width : 160, y);
-      y += shown.height + 50;
-      continue;
-    }
-    y += text_message(picture, y, mine, dark_chat, look.ink, m.random) + 50;
-  }
+  const int height = std::max(1920, shown.height + 900);
+  const int shown_from = 230 + int(m.random() % 800);
+  const Picture picture = chat_screen(shown, dark_chat, height, shown_from, m.random);
   m.out.body = as_jpeg(picture, m.random);
   m.out.codes = {truth};
 }

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "testing/picture_effects.h"
-#include "testing/pictures.h"
+#include "testing/pictures/picture_effects.h"
+#include "testing/pictures/pictures.h"
 
 namespace tieba::testing {
 

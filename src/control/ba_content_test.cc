@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "control/tieba_cai.h"
+#include "platform/shown_path.h"
 #include "record/index_format.h"
 #include "screen/decode.h"
 #include "screen/second_scan.h"
@@ -312,10 +313,9 @@ TEST_F(WalkIndexTest, AnIndexInTheWaySendsTheRunsRowsToTheNextFileWithOneWarning
   EXPECT_EQ(testing::read_file(archive / first), body);
   EXPECT_EQ(testing::read_file(archive / second), body);
   const std::string err = fake.console.err;
-  EXPECT_EQ(err.rfind("提示：文件 " + index().generic_string() + " 不能续写（无法打开：", 0), 0u)
-      << err;
-  EXPECT_TRUE(err.ends_with("），本次运行的二维码索引写入 " +
-                            (archive / "index-2.csv").generic_string() + "\n"))
+  EXPECT_EQ(err.rfind("提示：文件 " + shown_path(index()) + " 不能续写（无法打开：", 0), 0u) << err;
+  EXPECT_TRUE(
+      err.ends_with("），本次运行的二维码索引写入 " + shown_path(archive / "index-2.csv") + "\n"))
       << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(testing::read_file(archive / "index.csv" / "keep"), "x");

@@ -1,10 +1,12 @@
 #include "control/tieba_cai.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "control/notice_check.h"
 #include "control/settings.h"
 #include "platform/interrupt.h"
+#include "platform/shown_path.h"
 #include "walk/forum_site.h"
 
 namespace tieba {
@@ -144,7 +146,7 @@ void tieba_cai::print_summary(const WalkCounts& counts) {
       n(counts.codes) + "个" +
       (counts.expired_by_card > 0 ? "（其中" + n(counts.expired_by_card) + "个卡片写明已过期）"
                                   : "") +
-      "，存于 img_ewm/" + time1 + "/");
+      "，存于 " + shown_path(std::filesystem::path("img_ewm") / time1 / ""));
 }
 
 }  // namespace tieba

@@ -82,7 +82,8 @@ const std::wregex& validity_forms() {
   static const std::wregex forms(
       L"[(\\[{<〈《【]([0-9]{1,2})月([0-9]{1,2})日前.?有效"  // 该二维码7天内(9月4日前)有效
       L"|维码([0-9]{1,2})月([0-9]{1,2})日前有效"             // 该二维码7月8日前有效
-      L"|[Uu]ntil([0-9]{1,2})/([0-9]{1,2})(?:and|$)");       // Valid until 1/22 and will update
+      L"|[Uu]nt[il1I|]{1,2}([0-9]{1,2})/([0-9]{1,2})(?:and|$)");  // Valid until 1/22 and will
+                                                                  // update
   return forms;
 }
 
@@ -114,6 +115,25 @@ std::size_t prefix_length(std::u32string_view name) {
   std::wsmatch match;
   if (!std::regex_search(text, match, prefix)) return 0;
   return std::size_t(match.length(0));
+}
+
+// Ideographs, letters, digits and circled numbers.
+bool name_character(char32_t c) {
+  return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
+         (c >= 0x2460 && c <= 0x24FF) || (c >= 0x3400 && c <= 0x9FFF) ||
+         (c >= 0xF900 && c <= 0xFAFF);
+}
+
+// What the recogniser makes of a picture's edge or of noise ("[| |", "]和")
+// is mostly marks: a name has at least two characters of a name, and they
+// are most of it.
+bool name_like(std::u32string_view name) {
+  std::size_t characters = 0, marks = 0;
+  for (char32_t c : name) {
+    if (c == U' ') continue;
+    ++(name_character(c) ? characters : marks);
+  }
+  return characters >= least_name_characters && characters >= 2 * marks;
 }
 
 void join(std::string& out, std::string_view piece) {
@@ -176,9 +196,14 @@ std::string group_name(const std::vector<ReadLine>& lines) {
   }
   std::u32string name = folded_points(joined);
   const std::size_t start = prefix_length(name);
+  float confidences = 0;
+  int words = 0;
   for (const auto& [end, confidence] : word_ends) {
-    if (end > start && confidence < least_name_confidence) return "";
+    if (end <= start) continue;
+    if (confidence < least_name_confidence) return "";
+    confidences += confidence, ++words;
   }
+  if (words == 0 || confidences < least_mean_name_confidence * float(words)) return "";
   name.erase(0, start);
   // The recogniser sees a bracket's edge as a bracket of its own: "[【".
   for (const std::u32string_view doubled : {U"[【", U"]】"}) {
@@ -186,7 +211,7 @@ std::string group_name(const std::vector<ReadLine>& lines) {
   }
   if (name.size() > max_name_length) name.resize(max_name_length);
   while (!name.empty() && name.back() == U' ') name.pop_back();
-  if (name.size() < 2) return "";  // a stray mark, not a name
+  if (!name_like(name)) return "";
   return utf8_of(name);
 }
 

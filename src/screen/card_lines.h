@@ -45,15 +45,19 @@ std::optional<Date> validity_date(const ReadLine& line, Date post_date);
 // The same for a line known to be read right.
 std::optional<Date> validity_date(std::string_view line, Date post_date);
 
-// The least confidence of each word of a name the reader keeps.
-inline constexpr float least_name_confidence = 30;
+// The least confidence of each word of a name the reader keeps, and the
+// least mean confidence of its words.
+inline constexpr float least_name_confidence = 30, least_mean_name_confidence = 70;
+// The least count of ideographs, letters, digits and circled numbers in a
+// name; marks (brackets, bars, dashes) are fewer than half of them.
+inline constexpr std::size_t least_name_characters = 2;
 inline constexpr std::size_t max_name_length = 100;  // characters
 
 // The group's name from the line or lines of the name above the code, top
 // down (a long name wraps onto a second line): without its "群聊:" or
 // "Group:" prefix, joined as folded_line joins words, at most 100
-// characters. Empty where any word is below least_name_confidence, or
-// where nothing is left.
+// characters. Empty where any word is below least_name_confidence, their
+// mean below least_mean_name_confidence, or what is left is not like a name.
 std::string group_name(const std::vector<ReadLine>& lines);
 
 }  // namespace tieba

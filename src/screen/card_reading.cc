@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 #include "platform/ocr_models.h"
+#include "platform/utf8.h"
 #include "screen/card_lines.h"
 
 namespace tieba {
@@ -19,6 +21,8 @@ namespace {
 constexpr double name_reach = 0.9, name_spread = 0.5;
 constexpr double validity_reach = 0.5, validity_spread = 0.65;
 constexpr double clearance = 0.03;  // the code's own modules stay out
+// Around the codes in a band, in code sides: their quiet zones.
+constexpr double code_margin = 0.06;
 // The side a code is scaled to for each band, so that the text comes out
 // at the height the recogniser reads best (about 35 pixels).
 constexpr int name_scaled_side = 450, validity_scaled_side = 650;
@@ -98,6 +102,31 @@ GreyImage resampled(const GreyImage& raster, const TextBox& band, int width, int
   return out;
 }
 
+// The codes in the band (a lower code's name band may reach up to the code
+// above it, a banner's neighbour lie beside), painted with the ground of
+// the rest, since the recogniser reads a code's modules as words of noise.
+void paint_over(GreyImage& band, const std::vector<TextBox>& boxes) {
+  if (boxes.empty()) return;
+  auto inside = [&](int x, int y) {
+    return std::any_of(boxes.begin(), boxes.end(), [&](const TextBox& b) {
+      return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+    });
+  };
+  GreyImage rest{band.width, 1, {}};
+  for (int y = 0; y < band.height; ++y) {
+    for (int x = 0; x < band.width; ++x) {
+      if (!inside(x, y)) rest.pixels.push_back(band.pixels[std::size_t(y) * band.width + x]);
+    }
+  }
+  const std::uint8_t ground = rest.pixels.empty() ? 255 : median_grey(rest);
+  for (const TextBox& b : boxes) {
+    for (int y = b.top; y < b.bottom; ++y) {
+      std::fill_n(band.pixels.begin() + std::ptrdiff_t(y) * band.width + b.left, b.right - b.left,
+                  ground);
+    }
+  }
+}
+
 // Pictures beside the name (the members' avatars, a chat partner's photo)
 // and headings far larger than a name: wherever a column holds a run of
 // pixels off the ground taller than any line of a name, the run's block is
@@ -159,6 +188,35 @@ ReadLine words_of(const RecognisedLine& line) {
   return words;
 }
 
+// A bracket glued to the month ("(12") takes the confidence of the whole
+// word down with it, though each of its characters is read sure. Such a
+// word is split into its characters: the brackets keep the word's
+// confidence, the others take their own less a margin, so that only a
+// character read all but certainly passes the date's confidence floor.
+constexpr float symbol_margin = 50;
+constexpr std::u32string_view brackets = U"([{<（［｛＜〈《【";
+
+bool bracket(const std::string& symbol) {
+  const std::optional<std::vector<char32_t>> points = decode_utf8(symbol);
+  return points && points->size() == 1 && brackets.find(points->front()) != brackets.npos;
+}
+
+ReadLine validity_words(const RecognisedLine& line) {
+  ReadLine words;
+  for (const RecognisedWord& word : line.words) {
+    if (std::none_of(word.symbols.begin(), word.symbols.end(),
+                     [](const RecognisedSymbol& s) { return bracket(s.text); })) {
+      words.push_back({word.text, word.confidence});
+      continue;
+    }
+    for (const RecognisedSymbol& symbol : word.symbols) {
+      words.push_back({symbol.text,
+                       bracket(symbol.text) ? word.confidence : symbol.confidence - symbol_margin});
+    }
+  }
+  return words;
+}
+
 // What the recogniser makes of the edge of a picture left of the text (the
 // avatars): words of little confidence at the start of a line, left out;
 // at its end only noise, so that a name read badly there is refused whole
@@ -217,13 +275,24 @@ CardBands card_bands(const ReadCode& code, int width, int height) {
 }
 
 GreyImage band_for_reading(const GreyImage& raster, const TextBox& band, int code_side,
-                           int scaled_side) {
+                           int scaled_side, const std::vector<TextBox>& codes) {
   if (empty(band)) return {};
   double scale = double(scaled_side) / std::max(1, code_side);
   scale = std::min(scale, double(max_band_width) / (band.right - band.left));
   const int width = std::max(1, int(std::lround((band.right - band.left) * scale)));
   const int height = std::max(1, int(std::lround((band.bottom - band.top) * scale)));
   GreyImage out = resampled(raster, band, width, height);
+  std::vector<TextBox> covered;
+  for (const TextBox& code : codes) {
+    const int margin = int(std::lround(side_of(code) * code_margin));
+    auto at = [&](int v, int from) { return int(std::lround((v - from) * scale)); };
+    const TextBox in_band =
+        clipped({at(code.left - margin, band.left), at(code.top - margin, band.top),
+                 at(code.right + margin, band.left), at(code.bottom + margin, band.top)},
+                width, height);
+    if (!empty(in_band)) covered.push_back(in_band);
+  }
+  paint_over(out, covered);
   if (dark(out)) {
     for (std::uint8_t& p : out.pixels) p = std::uint8_t(255 - p);
   }
@@ -243,28 +312,35 @@ std::vector<CardText> CardReader::read(std::string_view picture, const std::vect
     names_ = std::make_unique<Recogniser>(std::string(ocr_chinese));
   }
   const GreyImage raster = decode_grey(picture);
+  std::vector<TextBox> boxes;
+  for (const ReadCode& code : codes) {
+    if (!code.corners.empty()) boxes.push_back(bounds_of(code));
+  }
   std::vector<CardText> texts;
-  for (const ReadCode& code : codes) texts.push_back(read_one(raster, code, post_date, interrupts));
+  for (const ReadCode& code : codes) {
+    texts.push_back(read_one(raster, code, boxes, post_date, interrupts));
+  }
   return texts;
 }
 
-CardText CardReader::read_one(const GreyImage& raster, const ReadCode& code, Date post_date,
+CardText CardReader::read_one(const GreyImage& raster, const ReadCode& code,
+                              const std::vector<TextBox>& codes, Date post_date,
                               Interrupts& interrupts) {
   CardText text;
   if (code.corners.empty()) return text;
   const CardBands bands = card_bands(code, raster.width, raster.height);
   const int side = side_of(bounds_of(code));
   if (side < least_code_side) return text;
-  const std::vector<RecognisedLine> below = validity_->read(
-      band_for_reading(raster, bands.validity, side, validity_scaled_side), interrupts);
+  const GreyImage vb = band_for_reading(raster, bands.validity, side, validity_scaled_side, codes);
+  const std::vector<RecognisedLine> below = validity_->read(vb, interrupts);
   for (const RecognisedLine& line : below) {
-    if (const std::optional<Date> date = validity_date(words_of(line), post_date)) {
+    if (const std::optional<Date> date = validity_date(validity_words(line), post_date)) {
       text.valid_until = format_date(*date);
       break;
     }
   }
   const std::vector<RecognisedLine> above =
-      names_->read(band_for_reading(raster, bands.name, side, name_scaled_side), interrupts);
+      names_->read(band_for_reading(raster, bands.name, side, name_scaled_side, codes), interrupts);
   text.group_name = group_name(name_block(above));
   return text;
 }

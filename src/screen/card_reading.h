@@ -31,9 +31,11 @@ struct CardBands {
 CardBands card_bands(const ReadCode& code, int width, int height);
 
 // The band as the recogniser reads it best: dark text on a light ground,
-// scaled so that a code `code_side` pixels wide would be `scaled_side`.
+// scaled so that a code `code_side` pixels wide would be `scaled_side`, the
+// `codes` (the bounds of the picture's codes, in the raster's pixels) and
+// their quiet zones painted over with the band's ground.
 GreyImage band_for_reading(const GreyImage& raster, const TextBox& band, int code_side,
-                           int scaled_side);
+                           int scaled_side, const std::vector<TextBox>& codes);
 
 class CardReader {
  public:
@@ -51,8 +53,8 @@ class CardReader {
                              Date post_date, Interrupts& interrupts);
 
  private:
-  CardText read_one(const GreyImage& raster, const ReadCode& code, Date post_date,
-                    Interrupts& interrupts);
+  CardText read_one(const GreyImage& raster, const ReadCode& code,
+                    const std::vector<TextBox>& codes, Date post_date, Interrupts& interrupts);
 
   // Names are read in Chinese alone, which reads their Latin words too: with
   // English beside it, the recogniser takes a line of small Chinese for

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "screen/second_scan.h"
 #include "testing/fakes.h"
 #include "testing/pictures/cards.h"
+#include "testing/pictures/pictures.h"
 
 namespace tieba {
 namespace {
@@ -157,6 +159,8 @@ TEST(CardReadingRecallTest, NoDateIsReadWrongAndMostNamesAndDatesAreRead) {
       all.add(one);
       EXPECT_TRUE(read.valid_until.empty() || read.valid_until == truth.valid_until)
           << "seed " << seed << ": " << read.valid_until << " for " << truth.validity_line;
+      EXPECT_TRUE(read.group_name.empty() || !truth.group_name.empty())
+          << "seed " << seed << ": " << read.group_name << " where no name is printed";
     }
   }
   for (const auto& [kind, tally] : by_kind) tally.print(kind);
@@ -171,6 +175,44 @@ TEST(CardReadingRecallTest, NoDateIsReadWrongAndMostNamesAndDatesAreRead) {
   EXPECT_LE(all.names_bad * 13, all.names_given);
   EXPECT_GE(all.names_exact * 2, all.names_given);
   EXPECT_GE(all.dates_exact * 100, all.dates * 75);
+}
+
+// Codes with nothing printed around them, alone, side by side on a noisy
+// ground, one above the other (each band reaches over the other code), laid
+// on a transparent ground: no name and no date for any of them.
+TEST(CardReadingRecallTest, BareCodesGiveNoNameAndNoDate) {
+  const std::vector<std::string> links{"https://weixin.qq.com/g/AwYAAHxx-Hb9",
+                                       "https://weixin.qq.com/g/AwYAAB-second",
+                                       "https://weixin.qq.com/g/AwYAAC-third0"};
+  testing::Picture stacked = testing::blank_picture(600, 1300);
+  testing::draw_qr_code(stacked, links[0], 300, 330, 9);
+  testing::draw_qr_code(stacked, links[1], 300, 970, 9);
+  testing::Picture grid = testing::blank_picture(1000, 1000, 230);
+  for (int i = 0; i < 3; ++i)
+    testing::draw_qr_code(grid, links[i], 250 + 500 * (i % 2), 250 + 500 * (i / 2), 6);
+  const struct {
+    const char* what;
+    std::string body;
+    std::size_t codes;
+  } cases[] = {
+      {"one code", testing::encode_jpeg(testing::qr_picture({links[0]})), 1},
+      {"two side by side", testing::encode_jpeg(testing::qr_picture({links[0], links[1]})), 2},
+      {"three side by side", testing::encode_png(testing::qr_picture(links, 1200, 500), false), 3},
+      {"one above the other", testing::encode_jpeg(stacked), 2},
+      {"three in a grid", testing::encode_png(grid, false), 3},
+      {"transparent", testing::encode_png(testing::transparent_qr_picture(links[0]), true), 1},
+  };
+  CardReader reader;
+  testing::FakeInterrupts interrupts;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<ReadCode> codes = invitation_codes_in(decode_grey(c.body), interrupts);
+    ASSERT_EQ(codes.size(), c.codes);
+    for (const CardText& text : reader.read(c.body, codes, {2027, 1, 4}, interrupts)) {
+      EXPECT_EQ(text.group_name, "");
+      EXPECT_EQ(text.valid_until, "");
+    }
+  }
 }
 
 }  // namespace

@@ -78,17 +78,24 @@ std::string text_of(const tesseract::ResultIterator& at, tesseract::PageIterator
   return text ? std::string(text.get()) : std::string();
 }
 
+// Symbol by symbol, each word and line begun where its first symbol is.
 std::vector<RecognisedLine> lines_of(tesseract::ResultIterator& at) {
   std::vector<RecognisedLine> lines;
   do {
-    if (at.Empty(tesseract::RIL_WORD)) continue;
+    if (at.Empty(tesseract::RIL_SYMBOL)) continue;
     if (lines.empty() || at.IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
       lines.push_back({.words = {}, .box = box_of(at, tesseract::RIL_TEXTLINE)});
     }
-    lines.back().words.push_back({.text = text_of(at, tesseract::RIL_WORD),
-                                  .confidence = at.Confidence(tesseract::RIL_WORD),
-                                  .box = box_of(at, tesseract::RIL_WORD)});
-  } while (at.Next(tesseract::RIL_WORD));
+    std::vector<RecognisedWord>& words = lines.back().words;
+    if (words.empty() || at.IsAtBeginningOf(tesseract::RIL_WORD)) {
+      words.push_back({.text = text_of(at, tesseract::RIL_WORD),
+                       .confidence = at.Confidence(tesseract::RIL_WORD),
+                       .box = box_of(at, tesseract::RIL_WORD),
+                       .symbols = {}});
+    }
+    words.back().symbols.push_back({.text = text_of(at, tesseract::RIL_SYMBOL),
+                                    .confidence = at.Confidence(tesseract::RIL_SYMBOL)});
+  } while (at.Next(tesseract::RIL_SYMBOL));
   return lines;
 }
 

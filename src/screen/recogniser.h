@@ -21,10 +21,18 @@ struct TextBox {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+struct RecognisedSymbol {
+  std::string text;      // UTF-8, one character
+  float confidence = 0;  // 0 to 100, as the recogniser rates it
+};
+
 struct RecognisedWord {
   std::string text;      // UTF-8
   float confidence = 0;  // 0 to 100, as the recogniser rates it
   TextBox box;
+  // The word's characters with their own confidences: a bracket read
+  // without confidence makes the word it is glued to unsure, not the digits.
+  std::vector<RecognisedSymbol> symbols;
 };
 
 struct RecognisedLine {

@@ -38,8 +38,8 @@ std::vector<Archived> archived_of_kind(const std::string& kind) {
 }
 
 bool load_models() {
-  const Recogniser validity(std::string(ocr_chinese) + "+" + std::string(ocr_english));
-  const Recogniser names{std::string(ocr_chinese)};
+  const Recogniser chinese{std::string(ocr_chinese)};
+  const Recogniser english{std::string(ocr_english)};
   return true;
 }
 

@@ -24,8 +24,11 @@ constexpr double clearance = 0.03;  // the code's own modules stay out
 // Around the codes in a band, in code sides: their quiet zones.
 constexpr double code_margin = 0.06;
 // The side a code is scaled to for each band, so that the text comes out
-// at the height the recogniser reads best (about 35 pixels).
-constexpr int name_scaled_side = 450, validity_scaled_side = 650;
+// at the height the recogniser reads best (about 35 pixels); the others in
+// turn where the one before gave nothing: a stray mark that the recogniser
+// reads into a line at one scale is seldom there at another.
+constexpr int name_scaled_sides[] = {450, 360};
+constexpr int validity_scaled_sides[] = {650, 520};
 // No line of a card's text is taller than this share of the code's side.
 constexpr double tallest_text_share = 0.16;
 // Words at the ends of a line below this confidence are taken for noise.
@@ -182,6 +185,21 @@ void paint_over_pictures(GreyImage& band, int tallest_text) {
   }
 }
 
+// An English card's validity line, as the Chinese model reads it: more
+// Latin letters than ideographs.
+bool latin(const std::vector<RecognisedLine>& lines) {
+  std::size_t letters = 0, ideographs = 0;
+  for (const RecognisedLine& line : lines) {
+    for (const RecognisedWord& word : line.words) {
+      for (char32_t c : decode_utf8(word.text).value_or(std::vector<char32_t>{})) {
+        letters += (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+        ideographs += c >= 0x3400 && c <= 0x9FFF;
+      }
+    }
+  }
+  return letters > ideographs;
+}
+
 ReadLine words_of(const RecognisedLine& line) {
   ReadLine words;
   for (const RecognisedWord& word : line.words) words.push_back({word.text, word.confidence});
@@ -306,10 +324,9 @@ CardReader::~CardReader() = default;
 std::vector<CardText> CardReader::read(std::string_view picture, const std::vector<ReadCode>& codes,
                                        Date post_date, Interrupts& interrupts) {
   if (codes.empty()) return {};
-  if (!names_) {
-    validity_ =
-        std::make_unique<Recogniser>(std::string(ocr_chinese) + "+" + std::string(ocr_english));
-    names_ = std::make_unique<Recogniser>(std::string(ocr_chinese));
+  if (!chinese_) {
+    chinese_ = std::make_unique<Recogniser>(std::string(ocr_chinese));
+    english_ = std::make_unique<Recogniser>(std::string(ocr_english));
   }
   const GreyImage raster = decode_grey(picture);
   std::vector<TextBox> boxes;
@@ -323,6 +340,33 @@ std::vector<CardText> CardReader::read(std::string_view picture, const std::vect
   return texts;
 }
 
+std::optional<Date> CardReader::read_date(const GreyImage& raster, const TextBox& band, int side,
+                                          const std::vector<TextBox>& codes, Date post_date,
+                                          Interrupts& interrupts) {
+  Recogniser* recogniser = chinese_.get();
+  for (int scaled_side : validity_scaled_sides) {
+    const std::vector<RecognisedLine> lines =
+        recogniser->read(band_for_reading(raster, band, side, scaled_side, codes), interrupts);
+    for (const RecognisedLine& line : lines) {
+      if (const std::optional<Date> date = validity_date(validity_words(line), post_date)) {
+        return date;
+      }
+    }
+    if (recogniser == chinese_.get() && latin(lines)) recogniser = english_.get();
+  }
+  return std::nullopt;
+}
+
+std::string CardReader::read_name(const GreyImage& raster, const TextBox& band, int side,
+                                  const std::vector<TextBox>& codes, Interrupts& interrupts) {
+  for (int scaled_side : name_scaled_sides) {
+    const std::vector<RecognisedLine> lines =
+        chinese_->read(band_for_reading(raster, band, side, scaled_side, codes), interrupts);
+    if (std::string name = group_name(name_block(lines)); !name.empty()) return name;
+  }
+  return "";
+}
+
 CardText CardReader::read_one(const GreyImage& raster, const ReadCode& code,
                               const std::vector<TextBox>& codes, Date post_date,
                               Interrupts& interrupts) {
@@ -331,17 +375,11 @@ CardText CardReader::read_one(const GreyImage& raster, const ReadCode& code,
   const CardBands bands = card_bands(code, raster.width, raster.height);
   const int side = side_of(bounds_of(code));
   if (side < least_code_side) return text;
-  const GreyImage vb = band_for_reading(raster, bands.validity, side, validity_scaled_side, codes);
-  const std::vector<RecognisedLine> below = validity_->read(vb, interrupts);
-  for (const RecognisedLine& line : below) {
-    if (const std::optional<Date> date = validity_date(validity_words(line), post_date)) {
-      text.valid_until = format_date(*date);
-      break;
-    }
+  if (const std::optional<Date> date =
+          read_date(raster, bands.validity, side, codes, post_date, interrupts)) {
+    text.valid_until = format_date(*date);
   }
-  const std::vector<RecognisedLine> above =
-      names_->read(band_for_reading(raster, bands.name, side, name_scaled_side, codes), interrupts);
-  text.group_name = group_name(name_block(above));
+  text.group_name = read_name(raster, bands.name, side, codes, interrupts);
   return text;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,12 +56,19 @@ class CardReader {
  private:
   CardText read_one(const GreyImage& raster, const ReadCode& code,
                     const std::vector<TextBox>& codes, Date post_date, Interrupts& interrupts);
+  std::optional<Date> read_date(const GreyImage& raster, const TextBox& band, int side,
+                                const std::vector<TextBox>& codes, Date post_date,
+                                Interrupts& interrupts);
+  std::string read_name(const GreyImage& raster, const TextBox& band, int side,
+                        const std::vector<TextBox>& codes, Interrupts& interrupts);
 
-  // Names are read in Chinese alone, which reads their Latin words too: with
-  // English beside it, the recogniser takes a line of small Chinese for
-  // English now and then. Validity lines come in both languages.
-  std::unique_ptr<Recogniser> names_;
-  std::unique_ptr<Recogniser> validity_;
+  // Names and validity lines are read in Chinese alone, which reads Latin
+  // words too: with English beside it, the recogniser takes a line of small
+  // Chinese for English now and then, and takes half as much memory again.
+  // An English card's validity line, where the Chinese reading gives no
+  // date, is read again in English.
+  std::unique_ptr<Recogniser> chinese_;
+  std::unique_ptr<Recogniser> english_;
 };
 
 }  // namespace tieba

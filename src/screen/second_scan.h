@@ -82,6 +82,16 @@ struct FurtherReadings {
   // Last, where finder patterns are seen: a copy normalised to its local
   // contrast (contrast.h), for codes in low contrast, glare or shadow.
   bool contrast = true;
+  // On the raster inverted, ZXing-cpp first and ZBar only where it yields
+  // no invitation; ZBar there for QR codes alone.
+  bool inverted_zxing_first = true;
+  bool inverted_zbar_qr_only = true;
+  // The sharpened and contrast copies, and the faint search, count only the
+  // patterns that lie outside the codes read already.
+  bool outside_read_codes = true;
+  // ZXing-cpp on the raster only where the finder search saw a candidate in
+  // it or in one of its layers.
+  bool zxing_needs_candidates = true;
 };
 
 // ZBar's stage, the finder search, then those chosen.

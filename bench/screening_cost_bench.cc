@@ -40,18 +40,35 @@ std::vector<std::string> group_bodies(testing::GroupKind kind, unsigned count) {
   return bodies;
 }
 
+// Photos with a code that is no invitation, upright and plain, which ZBar
+// reads at once: a QQ group's, a shop's, a public account's.
+std::string other_code(unsigned index) {
+  static const char* const texts[] = {"https://qm.qq.com/cgi-bin/qm/qr?k=OtherCodeQQ",
+                                      "https://item.taobao.com/item.htm?id=6401234567",
+                                      "http://weixin.qq.com/r/OtherCodeAccount"};
+  testing::PlacedCode code{.data = std::string(texts[index % 3]) + std::to_string(index),
+                           .centre_x = 0.3 + 0.05 * (index % 5),
+                           .centre_y = 0.35 + 0.06 * (index % 4),
+                           .side = 0.35 + 0.04 * (index % 4),
+                           .avatar = false};
+  return testing::encode_jpeg(
+      testing::photo_with_codes({code}, {.seed = 500 + index}), 70);
+}
+
 // A hundred pictures as a forum's threads hold them: most without a code
 // (photos, photographed screens, posters, chat screenshots, group pictures
-// with a photo where the code was), some with an invitation as posted,
-// distorted, or saved from WeChat, dark cards among them.
+// with a photo where the code was), some with a code that is no
+// invitation, some with an invitation as posted, distorted, or saved from
+// WeChat, dark cards among them.
 std::vector<std::string> walk_bodies() {
   std::vector<std::string> bodies;
-  for (unsigned i = 0; i < 36; ++i) bodies.push_back(testing::photo_without_code(i));
-  for (unsigned i = 0; i < 30; ++i) bodies.push_back(testing::posted_without_code(i).jpeg);
+  for (unsigned i = 0; i < 32; ++i) bodies.push_back(testing::photo_without_code(i));
+  for (unsigned i = 0; i < 28; ++i) bodies.push_back(testing::posted_without_code(i).jpeg);
   for (unsigned i = 0; i < 6; ++i) bodies.push_back(testing::group_without_code(i).body);
+  for (unsigned i = 0; i < 8; ++i) bodies.push_back(other_code(i));
   for (unsigned i = 0; i < 10; ++i) bodies.push_back(testing::posted_invitation(i).jpeg);
   for (unsigned i = 0; i < 6; ++i) bodies.push_back(testing::hard_invitation(i).jpeg);
-  for (unsigned i = 0; i < 12; ++i) bodies.push_back(testing::group_invitation(i).body);
+  for (unsigned i = 0; i < 10; ++i) bodies.push_back(testing::group_invitation(i).body);
   return bodies;
 }
 
@@ -61,12 +78,14 @@ const std::vector<CostSet>& cost_sets() {
                               {"photos", 1.2, {}},
                               {"posted", 1.2, {}},
                               {"group", 1.2, {}},
-                              {"dark_cards", 1.4, group_bodies(testing::GroupKind::dark_card, 40)}};
+                              {"dark_cards", 1.4, group_bodies(testing::GroupKind::dark_card, 40)},
+                              {"other_codes", 1.2, {}}};
     for (unsigned i = 0; i < 100; ++i) made[1].bodies.push_back(testing::photo_without_code(i));
     for (unsigned i = 0; i < 60; ++i) made[2].bodies.push_back(testing::posted_without_code(i).jpeg);
     for (unsigned i = 0; i < testing::group_set_size; ++i) {
       made[3].bodies.push_back(testing::group_invitation(i).body);
     }
+    for (unsigned i = 0; i < 30; ++i) made[5].bodies.push_back(other_code(i));
     return made;
   }();
   return sets;
@@ -78,39 +97,83 @@ double thread_seconds() {
   return now.tv_sec + now.tv_nsec * 1e-9;
 }
 
-// Argument: the set. Each iteration is one round over the set.
-void BM_ScreeningAgainstFloor(benchmark::State& state) {
-  const CostSet& set = cost_sets()[std::size_t(state.range(0))];
+struct Variant {
+  const char* name;
+  FurtherReadings further;
+};
+
+// The least of the rounds, floor and each variant measured in turn on each
+// picture, printed as ratios to the floor. Each iteration is one round.
+void against_floor(benchmark::State& state, const CostSet& set,
+                   const std::vector<Variant>& variants) {
   state.SetLabel(set.name);
-  double least_floor = std::numeric_limits<double>::max(), least_whole = least_floor;
+  const double most = std::numeric_limits<double>::max();
+  double least_floor = most;
+  std::vector<double> least(variants.size(), most);
   for (auto _ : state) {
-    double floor = 0, whole = 0;
+    double floor = 0;
+    std::vector<double> spent(variants.size());
     for (const std::string& body : set.bodies) {
       const double start = thread_seconds();
       benchmark::DoNotOptimize(scan_symbols(decode_grey(body)));
-      const double middle = thread_seconds();
-      benchmark::DoNotOptimize(invitations_in(decode_grey(body)));
-      floor += middle - start;
-      whole += thread_seconds() - middle;
+      floor += thread_seconds() - start;
+      for (std::size_t v = 0; v < variants.size(); ++v) {
+        const double begin = thread_seconds();
+        benchmark::DoNotOptimize(invitations_in(decode_grey(body), variants[v].further));
+        spent[v] += thread_seconds() - begin;
+      }
     }
     least_floor = std::min(least_floor, floor);
-    least_whole = std::min(least_whole, whole);
+    for (std::size_t v = 0; v < variants.size(); ++v) least[v] = std::min(least[v], spent[v]);
   }
-  const double ratio = least_whole / least_floor;
-  state.counters["pictures"] = double(set.bodies.size());
-  state.counters["floor_ms"] = 1000 * least_floor / set.bodies.size();
-  state.counters["whole_ms"] = 1000 * least_whole / set.bodies.size();
-  state.counters["ratio"] = ratio;
+  const double pictures = double(set.bodies.size());
+  state.counters["pictures"] = pictures;
+  state.counters["floor_ms"] = 1000 * least_floor / pictures;
+  std::fprintf(stderr, "%-10s %3zu pictures, floor %6.2f ms:", set.name, set.bodies.size(),
+               1000 * least_floor / pictures);
+  for (std::size_t v = 0; v < variants.size(); ++v) {
+    const double ratio = least[v] / least_floor;
+    state.counters[std::string(variants[v].name) + "_ratio"] = ratio;
+    std::fprintf(stderr, " %s %.3f", variants[v].name, ratio);
+  }
+  std::fprintf(stderr, "\n");
+}
+
+// Argument: the set. The whole screening against the floor, and the target.
+void BM_ScreeningAgainstFloor(benchmark::State& state) {
+  const CostSet& set = cost_sets()[std::size_t(state.range(0))];
+  against_floor(state, set, {{"whole", {}}});
+  const double ratio = state.counters["whole_ratio"];
   state.counters["target"] = set.target;
-  std::fprintf(stderr, "%-10s %3zu pictures: floor %6.2f ms, whole %6.2f ms, ratio %.3f (target %.2f)%s\n",
-               set.name, set.bodies.size(), 1000 * least_floor / set.bodies.size(),
-               1000 * least_whole / set.bodies.size(), ratio, set.target,
-               ratio <= set.target ? "" : "  ABOVE TARGET");
+  std::fprintf(stderr, "%-10s whole %.3f of the floor, target %.2f%s\n", set.name, ratio,
+               set.target, ratio <= set.target ? "" : ": ABOVE THE TARGET");
 }
 BENCHMARK(BM_ScreeningAgainstFloor)
-    ->DenseRange(0, 4)
+    ->DenseRange(0, 5)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+
+// Argument: the set. What each of the four cuts of the readings' cost
+// saves on its own, from the screening without any of them, and together.
+void BM_CutsAgainstFloor(benchmark::State& state) {
+  const FurtherReadings none{.inverted_zxing_first = false,
+                             .inverted_zbar_qr_only = false,
+                             .outside_read_codes = false,
+                             .zxing_needs_candidates = false};
+  FurtherReadings zxing_first = none, qr_only = none, outside = none, candidates = none;
+  zxing_first.inverted_zxing_first = true;
+  qr_only.inverted_zbar_qr_only = true;
+  outside.outside_read_codes = true;
+  candidates.zxing_needs_candidates = true;
+  against_floor(state, cost_sets()[std::size_t(state.range(0))],
+                {{"none", none},
+                 {"zxing_first", zxing_first},
+                 {"qr_only", qr_only},
+                 {"outside", outside},
+                 {"candidates", candidates},
+                 {"all", {}}});
+}
+BENCHMARK(BM_CutsAgainstFloor)->DenseRange(0, 5)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Argument: the set. Each stage's reading timed on its own, as a share of
 // decoding and ZBar.
@@ -147,7 +210,7 @@ void BM_StageShares(benchmark::State& state) {
   }
   std::fprintf(stderr, "%-10s shares of the floor:%s\n", set.name, line.c_str());
 }
-BENCHMARK(BM_StageShares)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageShares)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tieba

@@ -302,14 +302,16 @@ std::vector<Stage> screening_stages(const FurtherReadings& further) {
   const bool outside = further.outside_read_codes;
   std::vector<Stage> stages{zbar_stage(), finder_stage()};
   if (further.zxing) stages.push_back(zxing_stage(further.zxing_needs_candidates));
-  if (further.faint_gate && (!further.sharpenings.empty() || further.contrast)) {
-    stages.push_back(faint_search_stage(outside));
-  }
   if (further.inverted) {
     stages.push_back(inverted_copy_stage());
     if (further.inverted_zxing_first) stages.push_back(inverted_zxing_stage());
     stages.push_back(inverted_zbar_stage(further.inverted_zbar_qr_only));
     if (!further.inverted_zxing_first) stages.push_back(inverted_zxing_stage());
+  }
+  // After the readings of light codes, which it does not serve: a dark card
+  // shows no dark pattern, and would open it.
+  if (further.faint_gate && (!further.sharpenings.empty() || further.contrast)) {
+    stages.push_back(faint_search_stage(outside));
   }
   for (const Sharpening& how : further.sharpenings) {
     stages.push_back(sharpened_copy_stage(how, further.gate_sharpened, outside));

@@ -5,21 +5,21 @@
 // - ZBar on the raster;
 // - a finder search in the gate_sharpening copy of the raster, which counts
 //   the QR finder patterns that ZXing-cpp's own search would have to join;
-// - ZXing-cpp on the raster;
+// - ZXing-cpp on the raster, where the search saw a candidate;
 // - only where the search saw light_patterns_seen patterns with a light
-//   core: ZBar, then ZXing-cpp, on the raster inverted, for codes drawn
-//   light on a dark ground (dark mode);
-// - only where the search saw none: a finder search in a copy shrunk by
-//   faint_factor and divided by its local mean (contrast.h), which sees the
-//   patterns of faint codes;
-// - only where either search saw patterns: ZXing-cpp on sharpened copies of
-//   the raster (see sharpen.h), one after the other;
+//   core: ZXing-cpp, then ZBar for QR codes alone, on the raster inverted,
+//   for codes drawn light on a dark ground (dark mode);
+// - only where the search saw no pattern outside the codes read: a finder
+//   search in a copy shrunk by faint_factor and divided by its local mean
+//   (contrast.h), which sees the patterns of faint codes;
+// - only where either search saw patterns outside the codes read: ZXing-cpp
+//   on sharpened copies of the raster (see sharpen.h), one after the other;
 // - ZXing-cpp on at most three cut-outs around the patterns of codes not yet
 //   read, enlarged twice and sharpened;
 //   a sharpening brings out patterns too faint for the search, so each
 //   sharpened copy and cut-out is searched again before it is read;
-// - only where either search saw patterns: a copy of the raster divided by its
-//   local mean (contrast.h), for codes in two close colours, under glare or
+// - only where either search saw patterns outside the codes read: a copy of
+//   the raster divided by its local mean (contrast.h), for codes in two close colours, under glare or
 //   in shade, searched again as a fixed threshold makes it; then ZXing-cpp,
 //   with that threshold, on the copy.
 // Each stage states its cost from what the earlier ones measured, before it

@@ -153,24 +153,37 @@ BENCHMARK(BM_ScreeningAgainstFloor)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-// Argument: the set. What each of the four cuts of the readings' cost
-// saves on its own, from the screening without any of them, and together.
+// Argument: the set. What each cut of the readings' cost saves on its own,
+// from the screening without any of them, and together: on the inverted
+// raster ZXing-cpp first, and ZBar there for QR codes alone; the copies of
+// the whole raster only for patterns outside the codes read, and of modules
+// at least gate_module wide; ZXing-cpp on the raster only where the search
+// saw a candidate, or a pattern.
 void BM_CutsAgainstFloor(benchmark::State& state) {
+  using enum FurtherReadings::RasterGate;
   const FurtherReadings none{.inverted_zxing_first = false,
                              .inverted_zbar_qr_only = false,
                              .outside_read_codes = false,
-                             .zxing_needs_candidates = false};
-  FurtherReadings zxing_first = none, qr_only = none, outside = none, candidates = none;
+                             .gate_module_floor = false,
+                             .zxing_gate = always};
+  FurtherReadings zxing_first = none, qr_only = none, outside = none, module_floor = none,
+                  candidates = none, patterns = none, issue_four = none;
   zxing_first.inverted_zxing_first = true;
   qr_only.inverted_zbar_qr_only = true;
   outside.outside_read_codes = true;
-  candidates.zxing_needs_candidates = true;
+  module_floor.gate_module_floor = true;
+  candidates.zxing_gate = candidate;
+  patterns.zxing_gate = pattern;
+  issue_four = {.gate_module_floor = false, .zxing_gate = candidate};
   against_floor(state, cost_sets()[std::size_t(state.range(0))],
                 {{"none", none},
                  {"zxing_first", zxing_first},
                  {"qr_only", qr_only},
                  {"outside", outside},
+                 {"module_floor", module_floor},
                  {"candidates", candidates},
+                 {"patterns", patterns},
+                 {"first_four", issue_four},
                  {"all", {}}});
 }
 BENCHMARK(BM_CutsAgainstFloor)->DenseRange(0, 5)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -74,18 +74,29 @@ std::vector<FinderPattern> unread_patterns(const ReadingState& state) {
   return outside_codes(state.finders.patterns, state.factor, state.codes);
 }
 
-// The gate copy's patterns, those outside the codes read when `outside`.
-bool patterns_seen(const ReadingState& state, bool outside) {
-  return outside ? !unread_patterns(state).empty() : !state.finders.patterns.empty();
+// Which patterns of the gate copy open the gate to the copies of the whole
+// raster.
+struct Gate {
+  bool outside = true;      // only those outside the codes read
+  bool module_floor = true;  // only those of modules at least gate_module wide
+};
+
+// The gate copy's patterns that open the gate.
+bool patterns_seen(const ReadingState& state, const Gate& gate) {
+  const std::vector<FinderPattern> seen =
+      gate.outside ? unread_patterns(state) : state.finders.patterns;
+  return std::any_of(seen.begin(), seen.end(), [&](const FinderPattern& p) {
+    return !gate.module_floor || p.module >= gate_module;
+  });
 }
 
 // Where the gate copy shows no pattern: a copy shrunk by faint_factor or
 // more, to faint_pixels at most, and divided by its local mean, where codes too faint for the gate
 // copy's threshold (low contrast, haze, moiré) show their patterns.
-Stage faint_search_stage(bool outside) {
+Stage faint_search_stage(const Gate& gate) {
   return {"faint search", beyond,
-          [outside](const ReadingState& state) {
-            if (!state.searched || state.finders.overflowed || patterns_seen(state, outside)) {
+          [gate](const ReadingState& state) {
+            if (!state.searched || state.finders.overflowed || patterns_seen(state, gate)) {
               return beyond;
             }
             return 2 * copy_cost(pixels(state.working()));
@@ -103,22 +114,24 @@ Stage faint_search_stage(bool outside) {
 
 // Patterns in the gate copy, or the three corners of a code in the faint
 // search's copy: its division lifts rings in writing and photographs too.
-// When `outside`, only the patterns outside the codes read count.
-bool code_seen(const ReadingState& state, bool outside) {
-  if (patterns_seen(state, outside)) return true;
+bool code_seen(const ReadingState& state, const Gate& gate) {
+  if (patterns_seen(state, gate)) return true;
   if (state.faint_finders.overflowed) return false;
-  return corners_of_a_code(outside ? outside_codes(state.faint_finders.patterns,
-                                                   state.faint_scale * state.factor, state.codes)
-                                   : state.faint_finders.patterns);
+  return corners_of_a_code(gate.outside ? outside_codes(state.faint_finders.patterns,
+                                                        state.faint_scale * state.factor,
+                                                        state.codes)
+                                        : state.faint_finders.patterns);
 }
 
-// Where the search saw no candidate, neither in the gate copy nor in any
-// layer, ZXing-cpp's own search would find no finder triple to read.
-Stage zxing_stage(bool needs_candidates) {
+// Where the search saw no candidate in any layer, ZXing-cpp's own search
+// would find no finder triple to read; of every code it read in the sets
+// measured, the gate copy showed a pattern, seen on two rows.
+Stage zxing_stage(FurtherReadings::RasterGate gate) {
+  using enum FurtherReadings::RasterGate;
   return {"zxing", reading_bound,
-          [needs_candidates](const ReadingState& state) {
-            if (needs_candidates && state.searched && state.finders.candidates.empty() &&
-                state.layer_candidates == 0) {
+          [gate](const ReadingState& state) {
+            if (gate != always && state.searched && state.layer_candidates == 0 &&
+                (gate == candidate ? state.finders.candidates : state.finders.patterns).empty()) {
               return beyond;
             }
             return zxing_cost_of_working(state, pixels(state.raster));
@@ -128,12 +141,12 @@ Stage zxing_stage(bool needs_candidates) {
 
 // The copy for the reading after it: the gate copy is searched already.
 // Where the gate copy holds a flood, so do the sharper copies.
-Stage sharpened_copy_stage(const Sharpening& how, bool gated, bool outside) {
+Stage sharpened_copy_stage(const Sharpening& how, bool gated, const Gate& gate) {
   return {
       "sharpened copy", beyond,
-      [how, gated, outside](const ReadingState& state) {
+      [how, gated, gate](const ReadingState& state) {
         if (!state.searched || state.finders.overflowed) return beyond;
-        if (gated && !code_seen(state, outside)) return beyond;
+        if (gated && !code_seen(state, gate)) return beyond;
         const Cost layer = copy_cost(pixels(state.working())) / 3;
         return how == gate_sharpening ? layer : 2 * copy_cost(pixels(state.working())) + layer;
       },
@@ -268,11 +281,11 @@ Stage inverted_zbar_stage(bool qr_only) {
 // that search passed over as faint, so the copy is searched again, as the
 // fixed threshold of the reading will make it: what ZXing-cpp will see in
 // it bounds the reading.
-Stage contrast_copy_stage(bool outside) {
+Stage contrast_copy_stage(const Gate& gate) {
   return {
       "contrast copy", beyond,
-      [outside](const ReadingState& state) {
-        if (!state.searched || !code_seen(state, outside)) return beyond;
+      [gate](const ReadingState& state) {
+        if (!state.searched || !code_seen(state, gate)) return beyond;
         return 6 * copy_cost(pixels(state.working()));
       },
       [](ReadingState& state) {
@@ -299,9 +312,9 @@ Stage contrast_stage() {
 }  // namespace
 
 std::vector<Stage> screening_stages(const FurtherReadings& further) {
-  const bool outside = further.outside_read_codes;
+  const Gate gate{further.outside_read_codes, further.gate_module_floor};
   std::vector<Stage> stages{zbar_stage(), finder_stage()};
-  if (further.zxing) stages.push_back(zxing_stage(further.zxing_needs_candidates));
+  if (further.zxing) stages.push_back(zxing_stage(further.zxing_gate));
   if (further.inverted) {
     stages.push_back(inverted_copy_stage());
     if (further.inverted_zxing_first) stages.push_back(inverted_zxing_stage());
@@ -311,10 +324,10 @@ std::vector<Stage> screening_stages(const FurtherReadings& further) {
   // After the readings of light codes, which it does not serve: a dark card
   // shows no dark pattern, and would open it.
   if (further.faint_gate && (!further.sharpenings.empty() || further.contrast)) {
-    stages.push_back(faint_search_stage(outside));
+    stages.push_back(faint_search_stage(gate));
   }
   for (const Sharpening& how : further.sharpenings) {
-    stages.push_back(sharpened_copy_stage(how, further.gate_sharpened, outside));
+    stages.push_back(sharpened_copy_stage(how, further.gate_sharpened, gate));
     stages.push_back(copy_reading_stage("sharpened"));
   }
   if (further.cutouts) {
@@ -325,7 +338,7 @@ std::vector<Stage> screening_stages(const FurtherReadings& further) {
     }
   }
   if (further.contrast) {
-    stages.push_back(contrast_copy_stage(outside));
+    stages.push_back(contrast_copy_stage(gate));
     stages.push_back(contrast_stage());
   }
   return stages;
@@ -335,7 +348,7 @@ std::vector<std::string> read_qr_codes(const GreyImage& image) {
   if (image.pixels.empty()) return {};
   ReadingState state(image);
   finder_stage().read(state);
-  const Stage zxing = zxing_stage(FurtherReadings{}.zxing_needs_candidates);
+  const Stage zxing = zxing_stage(FurtherReadings{}.zxing_gate);
   return zxing.cost(state) > zxing.bound ? std::vector<std::string>{} : texts_of(zxing.read(state));
 }
 

@@ -70,6 +70,9 @@ inline constexpr Cost inverted_zbar_bound = 2 * reading_bound;
 inline constexpr int faint_factor = 2;
 inline constexpr long long faint_pixels = 300000;
 inline constexpr int faint_radius = 8;
+// The sharpened copies keep the working raster's scale: a code of modules
+// narrower than this is for the cut-outs, which enlarge it, to read.
+inline constexpr float gate_module = 2;
 
 // Which stages follow ZBar's, for measuring what each adds.
 struct FurtherReadings {
@@ -87,11 +90,15 @@ struct FurtherReadings {
   bool inverted_zxing_first = true;
   bool inverted_zbar_qr_only = true;
   // The sharpened and contrast copies, and the faint search, count only the
-  // patterns that lie outside the codes read already.
+  // patterns that lie outside the codes read already, and of them only
+  // those of modules at least gate_module wide.
   bool outside_read_codes = true;
-  // ZXing-cpp on the raster only where the finder search saw a candidate in
-  // it or in one of its layers.
-  bool zxing_needs_candidates = true;
+  bool gate_module_floor = true;
+  // ZXing-cpp on the raster: always, or only where the finder search saw a
+  // candidate in the gate copy or in one of its layers, or only where it saw
+  // a pattern in the gate copy or a candidate in a layer.
+  enum class RasterGate { always, candidate, pattern };
+  RasterGate zxing_gate = RasterGate::pattern;
 };
 
 // ZBar's stage, the finder search, then those chosen.

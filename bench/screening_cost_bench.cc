@@ -51,8 +51,7 @@ std::string other_code(unsigned index) {
                            .centre_y = 0.35 + 0.06 * (index % 4),
                            .side = 0.35 + 0.04 * (index % 4),
                            .avatar = false};
-  return testing::encode_jpeg(
-      testing::photo_with_codes({code}, {.seed = 500 + index}), 70);
+  return testing::encode_jpeg(testing::photo_with_codes({code}, {.seed = 500 + index}), 70);
 }
 
 // A hundred pictures as a forum's threads hold them: most without a code
@@ -81,7 +80,8 @@ const std::vector<CostSet>& cost_sets() {
                               {"dark_cards", 1.4, group_bodies(testing::GroupKind::dark_card, 40)},
                               {"other_codes", 1.2, {}}};
     for (unsigned i = 0; i < 100; ++i) made[1].bodies.push_back(testing::photo_without_code(i));
-    for (unsigned i = 0; i < 60; ++i) made[2].bodies.push_back(testing::posted_without_code(i).jpeg);
+    for (unsigned i = 0; i < 60; ++i)
+      made[2].bodies.push_back(testing::posted_without_code(i).jpeg);
     for (unsigned i = 0; i < testing::group_set_size; ++i) {
       made[3].bodies.push_back(testing::group_invitation(i).body);
     }
@@ -148,10 +148,15 @@ void BM_ScreeningAgainstFloor(benchmark::State& state) {
   std::fprintf(stderr, "%-10s whole %.3f of the floor, target %.2f%s\n", set.name, ratio,
                set.target, ratio <= set.target ? "" : ": ABOVE THE TARGET");
 }
-BENCHMARK(BM_ScreeningAgainstFloor)
-    ->DenseRange(0, 5)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreeningAgainstFloor)->DenseRange(0, 5)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// One round, for counting instructions under callgrind, where the floor is
+// scan_symbols() and half of decode_grey(), the screening invitations_in()
+// and the other half.
+void BM_ScreeningOnce(benchmark::State& state) {
+  against_floor(state, cost_sets()[std::size_t(state.range(0))], {{"whole", {}}});
+}
+BENCHMARK(BM_ScreeningOnce)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Argument: the set. What each cut of the readings' cost saves on its own,
 // from the screening without any of them, and together: on the inverted

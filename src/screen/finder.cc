@@ -321,9 +321,8 @@ FinderSearches search(const GreyImage& image, bool light) {
       if (!overflowed[colour] && whole_ratio_fits(at_i, total)) {
         const std::array<int, 5> five{at_i[0], at_i[1], at_i[2], at_i[3], at_i[4]};
         FinderPattern pattern;
-        if (finder_ratio(five) &&
-            confirm(binary, int(start) + five[0] + five[1] + five[2] / 2, y, total, core,
-                    pattern)) {
+        if (finder_ratio(five) && confirm(binary, int(start) + five[0] + five[1] + five[2] / 2, y,
+                                          total, core, pattern)) {
           found[colour].add(pattern);
         }
       }

@@ -36,8 +36,7 @@ std::vector<ReadCode> scanned(const GreyImage& image, bool qr_only) {
   if (!scanner) throw Failure("条码扫描器无法创建");
   if (qr_only) {
     zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE,
-                                        1);
+    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
   }
   const auto raster = zbar_raster(image);
   if (zbar::zbar_scan_image(scanner.get(), raster.get()) < 0) throw Failure("条码扫描失败");

@@ -77,7 +77,7 @@ std::vector<FinderPattern> unread_patterns(const ReadingState& state) {
 // Which patterns of the gate copy open the gate to the copies of the whole
 // raster.
 struct Gate {
-  bool outside = true;      // only those outside the codes read
+  bool outside = true;       // only those outside the codes read
   bool module_floor = true;  // only those of modules at least gate_module wide
 };
 
@@ -117,10 +117,10 @@ Stage faint_search_stage(const Gate& gate) {
 bool code_seen(const ReadingState& state, const Gate& gate) {
   if (patterns_seen(state, gate)) return true;
   if (state.faint_finders.overflowed) return false;
-  return corners_of_a_code(gate.outside ? outside_codes(state.faint_finders.patterns,
-                                                        state.faint_scale * state.factor,
-                                                        state.codes)
-                                        : state.faint_finders.patterns);
+  return corners_of_a_code(gate.outside
+                               ? outside_codes(state.faint_finders.patterns,
+                                               state.faint_scale * state.factor, state.codes)
+                               : state.faint_finders.patterns);
 }
 
 // Where the search saw no candidate in any layer, ZXing-cpp's own search

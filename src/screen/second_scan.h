@@ -19,9 +19,11 @@
 //   a sharpening brings out patterns too faint for the search, so each
 //   sharpened copy and cut-out is searched again before it is read;
 // - only where either search saw patterns outside the codes read: a copy of
-//   the raster divided by its local mean (contrast.h), for codes in two close colours, under glare or
-//   in shade, searched again as a fixed threshold makes it; then ZXing-cpp,
-//   with that threshold, on the copy.
+//   the raster divided by its local mean (contrast.h), for codes in two
+//   close colours, under glare or in shade, searched again as a fixed
+//   threshold makes it; then ZXing-cpp, with that threshold, on the copy.
+// Patterns of modules narrower than gate_module open neither kind of copy:
+// the cut-outs, enlarged, read those.
 // Each stage states its cost from what the earlier ones measured, before it
 // runs; one whose cost exceeds its bound, or the picture's, is passed over.
 // ZXing-cpp cannot be stopped inside a reading, and its search for finder

@@ -27,7 +27,7 @@ const std::uint8_t* row_at(const GreyImage& image, int y) {
 // one weight together: a Gaussian is symmetric.
 template <int Radius>
 TIEBA_PIXEL_LOOP void weighted_taps(std::uint8_t* __restrict out, const std::uint8_t* const* rows,
-                   const std::uint16_t* weights, int count) {
+                                    const std::uint16_t* weights, int count) {
   std::array<const std::uint8_t*, 2 * Radius + 1> from;
   std::array<std::uint16_t, Radius + 1> weight;
   for (int k = 0; k <= 2 * Radius; ++k) from[k] = rows[k];
@@ -56,7 +56,7 @@ Taps taps_for(int radius) {
 
 // out[x] = clamp(p + amount * (p - blur)) for p = row[x].
 TIEBA_PIXEL_LOOP void sharpen_line(std::uint8_t* __restrict out, const std::uint8_t* __restrict row,
-                  const std::uint8_t* __restrict blur, int amount, int count) {
+                                   const std::uint8_t* __restrict blur, int amount, int count) {
   const std::int16_t a = std::int16_t(amount);
   auto one = [a](std::uint8_t p, std::uint8_t b) {
     const std::int16_t v = std::int16_t(p + a * std::int16_t(p - b));
@@ -162,8 +162,9 @@ namespace {
 // One row of the shrunk raster from the sums down its columns: Factor
 // columns a pixel, or `factor` when Factor is 0.
 template <int Factor>
-TIEBA_PIXEL_LOOP void sum_across(std::uint8_t* __restrict out, const std::uint32_t* __restrict columns, int width,
-                int factor, std::uint64_t reciprocal, bool exact) {
+TIEBA_PIXEL_LOOP void sum_across(std::uint8_t* __restrict out,
+                                 const std::uint32_t* __restrict columns, int width, int factor,
+                                 std::uint64_t reciprocal, bool exact) {
   const int f = Factor > 0 ? Factor : factor;
   const std::uint32_t area = std::uint32_t(f) * f;
   for (int x = 0; x < width; ++x) {

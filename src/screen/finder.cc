@@ -241,25 +241,34 @@ class Candidates {
 };
 
 // Every run of one colour along a binarised row, as lengths, into `runs`,
-// which holds one more than the row's pixels; returns how many. Eight
-// pixels at a time are compared with their left neighbours, and only the
-// changes of colour among them are visited.
+// which holds one more than the row's pixels; returns how many. Sixty-four
+// pixels at a time are packed into the bits of one word, compared with
+// their left neighbours, and only the changes of colour among them are
+// visited.
 std::size_t row_runs(const std::vector<std::uint8_t>& row, int* runs) {
+  static_assert(std::endian::native == std::endian::little, "byte x + i is bits 8i to 8i + 7");
+  // Times eight bytes of 0 or 1, this sets bit 56 + i to byte i, without carries.
+  constexpr std::uint64_t gather = 0x0102040810204080;
   int* out = runs;
   const std::size_t size = row.size();
-  std::size_t start = 0, x = 1;
-  for (; x + 8 <= size; x += 8) {
-    std::uint64_t here, left;
-    std::memcpy(&here, row.data() + x, 8);
-    std::memcpy(&left, row.data() + x - 1, 8);
-    static_assert(std::endian::native == std::endian::little, "byte x + i is bits 8i to 8i + 7");
-    for (std::uint64_t changes = here ^ left; changes != 0; changes &= changes - 1) {
-      const std::size_t at = x + std::countr_zero(changes) / 8;
+  std::size_t start = 0, x = 0;
+  std::uint64_t left = row[0];  // the colour of the pixel before the word
+  for (; x + 64 <= size; x += 64) {
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k) {
+      std::uint64_t eight;
+      std::memcpy(&eight, row.data() + x + 8 * k, 8);
+      bits |= ((eight * gather) >> 56) << (8 * k);
+    }
+    for (std::uint64_t changes = bits ^ ((bits << 1) | left); changes != 0;
+         changes &= changes - 1) {
+      const std::size_t at = x + std::countr_zero(changes);
       *out++ = int(at - start);
       start = at;
     }
+    left = bits >> 63;
   }
-  for (; x < size; ++x) {
+  for (x = std::max<std::size_t>(x, 1); x < size; ++x) {
     if (row[x] != row[x - 1]) {
       *out++ = int(x - start);
       start = x;

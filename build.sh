@@ -20,7 +20,7 @@ PROGRAM_PACKAGES="build-essential cmake pkg-config libcurl4-openssl-dev libzbar-
   libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev libzxing-dev zlib1g-dev"
 TEST_PACKAGES="clang libclang-rt-14-dev python3 openssl libgtest-dev libgmock-dev
   libbenchmark-dev libqrencode-dev iproute2 util-linux chromium fonts-wqy-microhei
-  fonts-noto-color-emoji"
+  fonts-noto-color-emoji libfreetype-dev fonts-noto-cjk"
 
 program_deps() {
   sh "$ROOT/tools/install-packages.sh" $PROGRAM_PACKAGES

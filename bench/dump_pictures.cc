@@ -4,16 +4,21 @@
 // FOLDER/posted/, FOLDER/distorted/, FOLDER/group/ and FOLDER/posted_free/,
 // FOLDER/photo_free/, FOLDER/group_free/ (the pictures without a code) hold
 // the pictures; FOLDER/truth.tsv names each file with its set, its kind and
-// the codes' texts, one a column (none without a code).
+// the codes' texts, one a column (none without a code). FOLDER/cards/ holds
+// the group cards with real text, and FOLDER/cards.tsv what each code's card
+// says: file, kind, post date, held out (1: not for tuning), then per code
+// its text, name line, validity line, group name and date, one a column.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "testing/distorted_pictures.h"
-#include "testing/group_pictures.h"
-#include "testing/posted_pictures.h"
+#include "testing/pictures/cards.h"
+#include "testing/pictures/distorted_pictures.h"
+#include "testing/pictures/group_pictures.h"
+#include "testing/pictures/posted_pictures.h"
 
 namespace {
 
@@ -68,5 +73,23 @@ int main(int argc, char** argv) {
     group("group", testing::group_invitation(seed), seed);
     group("group_free", testing::group_without_code(seed), seed);
   }
-  return truth ? 0 : 1;
+  std::ofstream cards(folder / "cards.tsv");
+  const std::vector<std::string> held_out = testing::held_out_card_kinds();
+  for (unsigned seed = 0; seed < 2 * testing::card_tuning_seeds; ++seed) {
+    const testing::CardPicture card = testing::card_picture(seed);
+    const bool png = card.body.rfind("\x89PNG", 0) == 0;
+    std::snprintf(name, sizeof name, "cards/%03u.%s", seed, png ? "png" : "jpg");
+    write(folder / name, card.body);
+    const bool tuning = seed < testing::card_tuning_seeds &&
+                        std::find(held_out.begin(), held_out.end(), card.kind) == held_out.end();
+    cards << name << '\t' << card.kind << '\t' << card.post_date << '\t' << !tuning;
+    for (const testing::CardTruth& code : card.codes) {
+      std::string name_line = code.name_line;
+      std::replace(name_line.begin(), name_line.end(), '\n', '|');
+      cards << '\t' << code.invitation << '\t' << name_line << '\t' << code.validity_line << '\t'
+            << code.group_name << '\t' << code.valid_until;
+    }
+    cards << '\n';
+  }
+  return truth && cards ? 0 : 1;
 }

@@ -21,11 +21,11 @@
 #include "screen/decode.h"
 #include "screen/scan.h"
 #include "screen/second_scan.h"
-#include "testing/distorted_pictures.h"
-#include "testing/flood_pictures.h"
-#include "testing/large_pictures.h"
-#include "testing/pictures.h"
-#include "testing/posted_pictures.h"
+#include "testing/pictures/distorted_pictures.h"
+#include "testing/pictures/flood_pictures.h"
+#include "testing/pictures/large_pictures.h"
+#include "testing/pictures/pictures.h"
+#include "testing/pictures/posted_pictures.h"
 
 namespace tieba {
 namespace {

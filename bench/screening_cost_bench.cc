@@ -19,9 +19,9 @@
 #include "screen/scan.h"
 #include "screen/second_scan.h"
 #include "screen/stage.h"
-#include "testing/distorted_pictures.h"
-#include "testing/group_pictures.h"
-#include "testing/posted_pictures.h"
+#include "testing/pictures/distorted_pictures.h"
+#include "testing/pictures/group_pictures.h"
+#include "testing/pictures/posted_pictures.h"
 
 namespace tieba {
 namespace {

@@ -23,10 +23,10 @@
 #include "screen/invitation.h"
 #include "screen/scan.h"
 #include "screen/second_scan.h"
-#include "testing/distorted_pictures.h"
-#include "testing/flood_pictures.h"
-#include "testing/group_pictures.h"
-#include "testing/posted_pictures.h"
+#include "testing/pictures/distorted_pictures.h"
+#include "testing/pictures/flood_pictures.h"
+#include "testing/pictures/group_pictures.h"
+#include "testing/pictures/posted_pictures.h"
 
 namespace tieba {
 namespace {

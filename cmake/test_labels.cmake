@@ -3,7 +3,7 @@
 # that defines its suite, so that `ctest -L walk` runs the walk's tests. The
 # sources are read each time ctest runs, so a new suite is labelled at once.
 foreach(source IN LISTS TIEBA_TEST_SOURCES)
-  if(NOT source MATCHES "/src/([a-z]+)/[^/]+$")
+  if(NOT source MATCHES "/src/([a-z]+)/")
     continue()
   endif()
   set(module "${CMAKE_MATCH_1}")

@@ -9,7 +9,7 @@
 #include "platform/errors.h"
 #include "screen/decode.h"
 #include "testing/fuzz_seeds.h"
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 
 namespace {
 

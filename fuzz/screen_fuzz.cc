@@ -23,9 +23,9 @@
 #include "screen/invitation.h"
 #include "screen/scan.h"
 #include "screen/second_scan.h"
-#include "testing/flood_pictures.h"
 #include "testing/fuzz_seeds.h"
-#include "testing/pictures.h"
+#include "testing/pictures/flood_pictures.h"
+#include "testing/pictures/pictures.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "record/index_reader.h"
 #include "testing/fakes.h"
 #include "testing/forum_pages.h"
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 #include "walk/forum_site.h"
 
 namespace tieba {

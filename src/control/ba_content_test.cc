@@ -6,12 +6,13 @@
 #include <fstream>
 
 #include "control/tieba_cai.h"
+#include "record/index_format.h"
 #include "screen/decode.h"
 #include "screen/second_scan.h"
 #include "testing/dialogue.h"
 #include "testing/fakes.h"
 #include "testing/forum_pages.h"
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 #include "walk/forum_site.h"
 
 namespace tieba {
@@ -128,8 +129,8 @@ TEST_F(WalkTest, InterruptDropsTheThreadButEndsTheWalkDuringListFetchOrPause) {
     if (++pauses == 2) throw Interrupted{};  // the list page's 3-second pause
   };
   EXPECT_THROW(collector.ba_content("互粉", 2), Interrupted);
-  EXPECT_EQ(fake.console.transcript,
-            thread(1) + "\n" + thread(2) + "\n2026-12-16\n<pause 2>\n<pause 3>\n");
+  EXPECT_EQ(fake.console.transcript, thread(1) + "\n\n已跳过：" + thread(1) + "\n" + thread(2) +
+                                         "\n2026-12-16\n<pause 2>\n<pause 3>\n");
 }
 
 TEST_F(WalkTest, CutoffIsTakenAnewForEveryThread) {
@@ -150,8 +151,9 @@ TEST_F(WalkTest, CutoffIsTakenAnewForEveryThread) {
 class WalkIndexTest : public ::testing::Test {
  protected:
   static constexpr char kMark[] = "\xEF\xBB\xBF";
-  static constexpr char kHeader[] =
-      "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现,帖子标题\r\n";
+  // The bytes of the header and of a row are index_test's; here, what the
+  // walk puts into the rows.
+  static inline const std::string kHeader = csv_line(index_header());
 
   std::filesystem::path folder(const std::string& day) const {
     return fake.dir.path() / "img_ewm" / day;
@@ -168,6 +170,25 @@ class WalkIndexTest : public ::testing::Test {
   }
 
   static std::string line(const std::string& name) { return "检测到微信二维码：" + name + "\n"; }
+
+  // The row of a code found at `found` in picture `sig` of thread `t` of
+  // the forum 互粉, whose title the list page gives as "互粉 <t>".
+  static std::string row(const std::string& found, const std::string& file,
+                         const std::string& invitation, int t, const std::string& posted,
+                         const std::string& expiry, const std::string& sig,
+                         const std::string& earlier) {
+    return csv_line(index_record({.found = found,
+                                  .file = file,
+                                  .invitation = invitation,
+                                  .thread = thread(t),
+                                  .post_date = posted,
+                                  .expiry = expiry,
+                                  .picture = picture(sig),
+                                  .earlier = earlier,
+                                  .title = "互粉 " + std::to_string(t),
+                                  .forum = "互粉"},
+                                 written_places()));
+  }
 
   FakePlatform fake{{2027, 1, 5}};  // the cutoff is 2026-12-28
   tieba_cai collector{fake.platform};
@@ -203,22 +224,13 @@ TEST_F(WalkIndexTest, RowsFollowTheDetectionLinesWithEveryColumn) {
                 "<pause 2>\n" + thread(3) + "\n2027-13-40\n" + picture("formula") + "\n" +
                 line(fifth) + "<pause 2>\n<pause 3>\n" + closing(3, 3, 5, 0, 5, "2027-01-05"));
   EXPECT_EQ(fake.console.err, "");
-  auto row = [&](int second, const std::string& file, const std::string& invitation, int t,
-                 const std::string& posted, const std::string& expiry, const std::string& sig,
-                 const std::string& earlier) {
-    return "2027-01-05 09:30:0" + std::to_string(second) + "," + file + "," + invitation + "," +
-           thread(t) + "," + posted + "," + expiry + "," + picture(sig) + "," + earlier + ",互粉 " +
-           std::to_string(t) + "\r\n";
-  };
+  auto at = [](int second) { return "2027-01-05 09:30:0" + std::to_string(second); };
   EXPECT_EQ(testing::read_file(index()),
-            kMark + std::string(kHeader) +
-                row(0, first, two[0], 1, "2026-12-30", "2027-01-06", "two", "") +
-                row(1, first, two[1], 1, "2026-12-30", "2027-01-06", "two", "") +
-                row(2, third, a, 1, "2026-12-30", "2027-01-06", "again", "2027-01-05") +
-                row(3, fourth, "\"https://weixin.qq.com/g/q,\"\"x\"\"\nnext\"", 2, "2027-1-3",
-                    "2027-01-10", "quoted", "") +
-                row(4, fifth, "\"'=HYPERLINK(\"\"https://weixin.qq.com/g/f\"\")\"", 3, "2027-13-40",
-                    "", "formula", ""));
+            kMark + kHeader + row(at(0), first, two[0], 1, "2026-12-30", "2027-01-06", "two", "") +
+                row(at(1), first, two[1], 1, "2026-12-30", "2027-01-06", "two", "") +
+                row(at(2), third, a, 1, "2026-12-30", "2027-01-06", "again", "2027-01-05") +
+                row(at(3), fourth, quoted, 2, "2027-1-3", "2027-01-10", "quoted", "") +
+                row(at(4), fifth, formula, 3, "2027-13-40", "", "formula", ""));
   EXPECT_EQ(testing::folder_entries(folder("2027-01-05")),
             (std::vector<std::string>{fifth, third, first, "index.csv", fourth}));
 }
@@ -226,8 +238,8 @@ TEST_F(WalkIndexTest, RowsFollowTheDetectionLinesWithEveryColumn) {
 TEST_F(WalkIndexTest, ACodeFoundOnAnEarlierDayOrAnEarlierWalkIsNamedWithItsDate) {
   const std::string a = "https://weixin.qq.com/g/AwYAAHxx-Hb9";
   const std::string b = "https://weixin.qq.com/g/AwYAAB-second";
-  const std::string earlier = std::string(kMark) + kHeader + "2027-01-02 20:00:00,x_2027-1-2.jpg," +
-                              a + ",https://tieba.baidu.com/p/7,2027-1-2,2027-01-09,p,\r\n";
+  const std::string earlier = kMark + kHeader + "2027-01-02 20:00:00,x_2027-1-2.jpg," + a +
+                              ",https://tieba.baidu.com/p/7,2027-1-2,2027-01-09,p,\r\n";
   std::filesystem::create_directories(folder("2027-01-02"));
   std::ofstream(folder("2027-01-02") / "index.csv", std::ios::binary) << earlier;
   std::filesystem::create_directories(folder("2027-01-03"));  // an older version's: no index
@@ -244,16 +256,16 @@ TEST_F(WalkIndexTest, ACodeFoundOnAnEarlierDayOrAnEarlierWalkIsNamedWithItsDate)
   EXPECT_EQ(out.find("2027-01-02"), std::string::npos) << out;
   EXPECT_EQ(fake.console.err, "");
   // a was posted on 2027-1-2 before: it works until 2027-01-09 at the latest.
-  const std::string tail_a = ",https://tieba.baidu.com/p/1,2027-01-04,2027-01-09,";
-  const std::string tail = ",https://tieba.baidu.com/p/1,2027-01-04,2027-01-11,";
   EXPECT_EQ(testing::read_file(index()),
-            kMark + std::string(kHeader) + "2027-01-05 09:30:00,abcdefghijklmnop_2027-01-04.jpg," +
-                a + tail_a + picture("a") + ",2027-01-02,互粉 1\r\n" +
-                "2027-01-05 09:30:01,qrstuvwxyz012345_2027-01-04.jpg," + b + tail + picture("b") +
-                ",,互粉 1\r\n" + "2027-01-05 09:30:02,6789abcdefghijkl_2027-01-04.jpg," + a +
-                tail_a + picture("a") + ",2027-01-02,互粉 1\r\n" +
-                "2027-01-05 09:30:03,mnopqrstuvwxyz01_2027-01-04.jpg," + b + tail + picture("b") +
-                ",2027-01-05,互粉 1\r\n");
+            kMark + kHeader +
+                row("2027-01-05 09:30:00", "abcdefghijklmnop_2027-01-04.jpg", a, 1, "2027-01-04",
+                    "2027-01-09", "a", "2027-01-02") +
+                row("2027-01-05 09:30:01", "qrstuvwxyz012345_2027-01-04.jpg", b, 1, "2027-01-04",
+                    "2027-01-11", "b", "") +
+                row("2027-01-05 09:30:02", "6789abcdefghijkl_2027-01-04.jpg", a, 1, "2027-01-04",
+                    "2027-01-09", "a", "2027-01-02") +
+                row("2027-01-05 09:30:03", "mnopqrstuvwxyz01_2027-01-04.jpg", b, 1, "2027-01-04",
+                    "2027-01-11", "b", "2027-01-05"));
   EXPECT_EQ(testing::read_file(folder("2027-01-02") / "index.csv"), earlier);
   EXPECT_EQ(testing::folder_entries(folder("2027-01-03")),
             std::vector<std::string>{"y_2027-1-3.jpg"});
@@ -271,12 +283,12 @@ TEST_F(WalkIndexTest, ARunPassingMidnightKeepsAddingToTheIndexOfItsStartDate) {
     fake.clock.seconds = 5;
   };
   collector.ba_content("互粉", 1);
-  const std::string tail = ",https://tieba.baidu.com/p/1,2027-1-5,2027-01-12,";
-  EXPECT_EQ(testing::read_file(index()), kMark + std::string(kHeader) +
-                                             "2027-01-05 09:30:00,abcdefghijklmnop_2027-1-5.jpg," +
-                                             a + tail + picture("a") + ",,互粉 1\r\n" +
-                                             "2027-01-06 00:00:05,qrstuvwxyz012345_2027-1-5.jpg," +
-                                             a + tail + picture("b") + ",2027-01-05,互粉 1\r\n");
+  EXPECT_EQ(testing::read_file(index()),
+            kMark + kHeader +
+                row("2027-01-05 09:30:00", "abcdefghijklmnop_2027-1-5.jpg", a, 1, "2027-1-5",
+                    "2027-01-12", "a", "") +
+                row("2027-01-06 00:00:05", "qrstuvwxyz012345_2027-1-5.jpg", a, 1, "2027-1-5",
+                    "2027-01-12", "b", "2027-01-05"));
   EXPECT_FALSE(std::filesystem::exists(folder("2027-01-06")));
 }
 
@@ -314,6 +326,36 @@ TEST_F(WalkIndexTest, AnIndexInTheWaySendsTheRunsRowsToTheNextFileWithOneWarning
   EXPECT_EQ(fake.console.err, err);
   const std::string more = testing::read_file(archive / "index-2.csv");
   EXPECT_EQ(std::count(more.begin(), more.end(), '\n'), 5) << more;
+}
+
+// An interrupt that comes once the screening of a picture is done, while
+// its copy and row are written, loses neither: it skips the next picture,
+// and says so.
+TEST_F(WalkIndexTest, AnInterruptWhileACopyIsWrittenKeepsItsCodeAndSkipsTheNextPicture) {
+  const std::string a = "https://weixin.qq.com/g/AwYAAHxx-Hb9";
+  const std::string b = "https://weixin.qq.com/g/AwYAAB-second";
+  fake.http.serve(kList + "0", list_page({"/p/1"}));
+  fake.http.serve(thread(1), thread_page("2027-01-04", {"a", "b"}));
+  serve_codes("a", {a});
+  serve_codes("b", {b});
+  FakePlatform alone{{2027, 1, 5}};  // the checks that the screening of picture a makes
+  alone.http.replies = fake.http.replies;
+  tieba_cai(alone.platform).get_img(picture("a"), "2027-01-04");
+  ASSERT_GT(alone.interrupts.checks, 0u);
+  fake.interrupts.arrives_after = alone.interrupts.checks;
+
+  collector.ba_content("互粉", 1);
+
+  const std::string first = "abcdefghijklmnop_2027-01-04.jpg";
+  EXPECT_EQ(fake.console.transcript, thread(1) + "\n2027-01-04\n" + picture("a") + "\n" +
+                                         line(first) + picture("b") + "\n\n已跳过：" +
+                                         picture("b") + "\n<pause 2>\n<pause 3>\n" +
+                                         closing(1, 1, 2, 1, 1, "2027-01-05"));
+  EXPECT_EQ(testing::folder_entries(folder("2027-01-05")),
+            (std::vector<std::string>{first, "index.csv"}));
+  const std::string index_text = testing::read_file(index());
+  EXPECT_NE(index_text.find("," + first + "," + a + ","), std::string::npos) << index_text;
+  EXPECT_EQ(index_text.find(b), std::string::npos) << index_text;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "gtest/gtest.h"
 #include "testing/fakes.h"
 #include "testing/fixture_server.h"
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 #include "walk/forum_site.h"
 
 namespace tieba {

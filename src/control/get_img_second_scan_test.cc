@@ -6,8 +6,8 @@
 #include "gtest/gtest.h"
 #include "screen/scan.h"
 #include "screen/second_scan.h"
-#include "testing/distorted_pictures.h"
 #include "testing/fakes.h"
+#include "testing/pictures/distorted_pictures.h"
 
 namespace tieba {
 namespace {

@@ -6,7 +6,7 @@
 #include "gtest/gtest.h"
 #include "platform/interrupt.h"
 #include "testing/fakes.h"
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 
 namespace tieba {
 namespace {

@@ -18,7 +18,7 @@
 #include "testing/fixture_server.h"
 #include "testing/forum_pages.h"
 #include "testing/local_forum.h"
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 #include "testing/private_network.h"
 #include "testing/process.h"
 #include "testing/pty_process.h"
@@ -48,6 +48,26 @@ TEST(Executable, TalksThroughPipesAndWarnsOfAnUnreadableNotice) {
   if (!testing::enter_private_network()) return;
   testing::TempDir dir;  // nothing listens: the notice cannot be fetched
   testing::check_offline_run(run_tieba(dir, {.input = testing::kOfflineInput}));
+}
+
+// Started without standard input (or output, or error), the program takes
+// the missing one for an empty one: it ends at the first prompt instead of
+// waiting on a descriptor of its own that took the place.
+TEST(Executable, StartedWithoutAStandardDescriptorEndsAtTheFirstPrompt) {
+  if (!testing::enter_private_network()) return;  // nothing listens: no notice
+  const struct {
+    const char* closed;
+    std::string out;
+  } cases[] = {{"0<&-", kBanner + kAskName}, {"0<&- 2>&-", kBanner + kAskName}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.closed);
+    testing::TempDir dir;
+    auto run = testing::run_process(
+        {"/bin/sh", "-c", std::string("exec \"$0\" ") + c.closed, TIEBA_EXE_PATH},
+        {.env = {"PATH=/usr/bin:/bin"}, .cwd = dir.path().string(), .timeout_s = 30});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
 }
 
 // The line that ends the program names the forum as typed and the cause in
@@ -168,6 +188,7 @@ TEST(Executable, InterruptsDropAThreadEndAtAPromptAndTwiceEndAtOnce) {
   auto run = run_tieba(dir, once);
   EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.out, kBanner + kAskName + kAskCount + "https://tieba.baidu.com/p/1\n" +
+                         "\n已跳过：https://tieba.baidu.com/p/1\n" +
                          "https://tieba.baidu.com/p/2\n" + recent + "\n" +
                          testing::closing(2, 1, 0, 0, 0, testing::local_date_before(0)) + kBanner +
                          kAskName);

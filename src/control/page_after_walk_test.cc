@@ -11,7 +11,7 @@
 #include "platform/errors.h"
 #include "testing/fakes.h"
 #include "testing/forum_pages.h"
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 #include "testing/shown_page.h"
 #include "walk/forum_site.h"
 

@@ -57,7 +57,7 @@ std::string tieba_cai::get_img(const std::string& img_url, const std::string& ta
   const PictureOutcome outcome = screen(img_url, tail_info);
   if (outcome.failed()) std::rethrow_exception(outcome.failure);
   if (!outcome.invitations.empty()) {
-    record_.archive(outcome.name, outcome.picture, platform_.interrupts);
+    record_.archive(outcome.name, outcome.picture);
   }
   for (std::size_t i = 0; i < outcome.invitations.size(); ++i) print_detection(outcome);
   return outcome.name;
@@ -75,16 +75,19 @@ void tieba_cai::print_detection(const PictureOutcome& outcome) {
 // The picture is archived once; each detection line gets its row in the
 // index right after it is printed, and the page is written when the rows
 // are in, so that it shows every code archived however the program ends: a
-// second interrupt meanwhile ends the program once the page is written.
+// second interrupt meanwhile ends the program once the page is written. A
+// failed screening, an interrupt among them, goes on to the walk, which
+// tells the user of an interrupt; a copy that cannot be made is said here.
 PictureReport tieba_cai::picture_step(const PictureLink& link) {
   const PictureOutcome outcome = screen(link.url, link.post_date);
-  if (outcome.failed()) return {.read = false, .codes = 0};
+  if (outcome.failed()) std::rethrow_exception(outcome.failure);
   if (outcome.invitations.empty()) return {.read = true, .codes = 0};
   const FinishBeforeEnding record_whole;
   try {
-    record_.archive(outcome.name, outcome.picture, platform_.interrupts);
-  } catch (...) {
-    return {.read = false, .codes = 0};
+    record_.archive(outcome.name, outcome.picture);
+  } catch (const Failure& failure) {
+    platform_.console.error_line("提示：" + std::string(failure.what()) + "，这个二维码没有保存。");
+    return {.read = true, .codes = 0, .lost = true};
   }
   page_due_ = true;
   for (const std::string& invitation : outcome.invitations) {
@@ -95,7 +98,8 @@ PictureReport tieba_cai::picture_step(const PictureLink& link) {
                      .thread = link.thread,
                      .post_date = link.post_date,
                      .picture = link.url,
-                     .title = link.title});
+                     .title = link.title,
+                     .forum = link.forum});
   }
   write_page();
   return {.read = true, .codes = static_cast<int>(outcome.invitations.size())};
@@ -105,8 +109,9 @@ void tieba_cai::print_summary(const WalkCounts& counts) {
   auto n = [](long long value) { return std::to_string(value); };
   platform_.console.line("本次统计：打开帖子" + n(counts.threads) + "个，近期帖子" +
                          n(counts.recent) + "个，检查图片" + n(counts.pictures) + "张，未能读取" +
-                         n(counts.unread) + "张，发现微信群二维码" + n(counts.codes) +
-                         "个，存于 img_ewm/" + time1 + "/");
+                         n(counts.unread) + "张，" +
+                         (counts.lost > 0 ? "存档失败" + n(counts.lost) + "张，" : "") +
+                         "发现微信群二维码" + n(counts.codes) + "个，存于 img_ewm/" + time1 + "/");
 }
 
 }  // namespace tieba

@@ -36,7 +36,9 @@ std::unique_ptr<Console> make_system_console();
 // lines go on to what standard error is now, through a copy of it, while
 // the C library's standard error (and on Windows the process's standard
 // error handle) is pointed at the null device, so that what libraries print
-// there, such as ZBar's assertion warnings, never reaches the user.
+// there, such as ZBar's assertion warnings, never reaches the user. On
+// POSIX a standard descriptor the program was started without is opened on
+// the null device first: input then ends at once.
 void take_standard_error();
 
 }  // namespace tieba

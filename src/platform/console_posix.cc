@@ -68,6 +68,14 @@ class PosixConsole : public Console {
 std::unique_ptr<Console> make_system_console() { return std::make_unique<PosixConsole>(); }
 
 void take_standard_error() {
+  // Descriptors 0 to 2 that the program was started without are opened on
+  // the null device, so that no file the program opens later (libcurl's
+  // wake-up pipe, say) becomes its input or output.
+  int fd;
+  do {
+    fd = open("/dev/null", O_RDWR);
+  } while (fd >= 0 && fd <= 2);
+  if (fd > 2) close(fd);
   error_fd = fcntl(2, F_DUPFD_CLOEXEC, 3);
   const int null = open("/dev/null", O_WRONLY);
   if (null >= 0 && null != 2) {

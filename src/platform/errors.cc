@@ -13,25 +13,28 @@ namespace {
 constexpr std::string_view kDiskFull = "磁盘已满";
 constexpr std::string_view kTooLarge = "文件超出了系统允许的大小";
 constexpr std::string_view kNoPermission = "没有权限";
+constexpr std::string_view kReadOnly = "磁盘是只读的";
 constexpr std::string_view kNotAFolder = "路径中有一项不是文件夹";
 constexpr std::string_view kAFolder = "那里是一个文件夹，不是文件";
 constexpr std::string_view kNotFound = "找不到这个文件或文件夹";
 constexpr std::string_view kTooLong = "路径太长";
 constexpr std::string_view kInUse = "文件正被其他程序占用";
+constexpr std::string_view kNoLocks = "这里的文件系统不支持文件锁";
 
 // Matched by std::errc's own conditions, which a Windows code of the system
 // category may not map to; those follow by number.
-constexpr std::array<std::pair<std::errc, std::string_view>, 10> kConditions{{
+constexpr std::array<std::pair<std::errc, std::string_view>, 11> kConditions{{
     {std::errc::no_space_on_device, kDiskFull},
     {std::errc::file_too_large, kTooLarge},
     {std::errc::permission_denied, kNoPermission},
     {std::errc::operation_not_permitted, kNoPermission},
-    {std::errc::read_only_file_system, kNoPermission},
+    {std::errc::read_only_file_system, kReadOnly},
     {std::errc::not_a_directory, kNotAFolder},
     {std::errc::is_a_directory, kAFolder},
     {std::errc::no_such_file_or_directory, kNotFound},
     {std::errc::filename_too_long, kTooLong},
     {std::errc::text_file_busy, kInUse},
+    {std::errc::no_lock_available, kNoLocks},
 }};
 
 #ifdef _WIN32
@@ -39,7 +42,7 @@ constexpr std::array<std::pair<DWORD, std::string_view>, 10> kWindowsCodes{{
     {ERROR_DISK_FULL, kDiskFull},
     {ERROR_HANDLE_DISK_FULL, kDiskFull},
     {ERROR_ACCESS_DENIED, kNoPermission},
-    {ERROR_WRITE_PROTECT, kNoPermission},
+    {ERROR_WRITE_PROTECT, kReadOnly},
     {ERROR_DIRECTORY, kNotAFolder},
     {ERROR_FILE_NOT_FOUND, kNotFound},
     {ERROR_PATH_NOT_FOUND, kNotFound},

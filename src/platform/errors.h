@@ -31,9 +31,9 @@ struct EndProgram {
 std::string with_cause(std::string_view cause, std::string_view technical);
 
 // The cause of a failed file or system operation, from its POSIX or Windows
-// code: disk full, a file above the size limit, no permission, not a folder,
-// a folder where a file was meant, no such file, a path too long, a file in
-// use. Empty for the others.
+// code: disk full, a file above the size limit, no permission, a read-only
+// disk, not a folder, a folder where a file was meant, no such file, a path
+// too long, a file in use, no file locks. Empty for the others.
 std::string_view system_cause(const std::error_code& error);
 
 // with_cause(system_cause(error), the system's own message).

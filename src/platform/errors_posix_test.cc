@@ -42,9 +42,8 @@ TEST(SystemCausePosix, NamesTheFailuresOfRealFiles) {
 TEST(SystemCausePosix, AnArchiveCopyOntoAFolderSaysSoInWords) {
   testing::TempDir dir;
   fs::create_directories(dir.path() / "day" / "p.jpg" / "inside");
-  testing::FakeInterrupts interrupts;
   try {
-    store_copy(dir.path() / "day", "p.jpg", "bytes", interrupts);
+    store_copy(dir.path() / "day", "p.jpg", "bytes");
     FAIL() << "a folder was replaced by a file";
   } catch (const Failure& failure) {
     EXPECT_NE(std::string(failure.what()).find("（那里是一个文件夹，不是文件，"), std::string::npos)

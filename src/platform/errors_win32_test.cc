@@ -18,7 +18,7 @@ TEST(SystemCauseWin32, NamesTheCommonCausesOfWindowsCodes) {
       {ERROR_DISK_FULL, "磁盘已满"},
       {ERROR_HANDLE_DISK_FULL, "磁盘已满"},
       {ERROR_ACCESS_DENIED, "没有权限"},
-      {ERROR_WRITE_PROTECT, "没有权限"},
+      {ERROR_WRITE_PROTECT, "磁盘是只读的"},
       {ERROR_DIRECTORY, "路径中有一项不是文件夹"},
       {ERROR_FILE_NOT_FOUND, "找不到这个文件或文件夹"},
       {ERROR_PATH_NOT_FOUND, "找不到这个文件或文件夹"},

@@ -14,6 +14,12 @@ namespace tieba {
 // before returning.
 std::error_code write_file_synced(const std::filesystem::path& path, std::string_view body);
 
+// Makes `folder` and the folders above it that are missing, as
+// std::filesystem::create_directories does, failing with the system's own
+// code: on Windows the C runtime's would take a write-protected disk for a
+// denied access. A file in the way may give no error: check the folder.
+std::error_code create_folders(const std::filesystem::path& folder);
+
 // Flushes the folder's own entries to the disk, so that a file just renamed
 // into it is still there after a power failure.
 std::error_code sync_folder(const std::filesystem::path& folder);
@@ -61,6 +67,8 @@ class TemporaryFile {
 // program renamed over `path` after it was opened is opened anew, so that
 // the lock is always on the file under that name. Other programs may read
 // it and write it while it is open; on Windows it is shared for that.
+// Where the system keeps no locks (ENOLCK: NFS without its lock daemon,
+// some SMB shares) the file is opened unlocked, and says so.
 class LockedFile {
  public:
   // Waits for the lock; sets `error` when the file cannot be opened or
@@ -69,6 +77,9 @@ class LockedFile {
   ~LockedFile();
   LockedFile(const LockedFile&) = delete;
   LockedFile& operator=(const LockedFile&) = delete;
+
+  // Why the system refused the lock, when the file is open without one.
+  const std::error_code& lock_refused() const { return refused_; }
 
   std::error_code size(std::uintmax_t& size) const;
   // Reads up to `length` bytes from `offset` into `out`, fewer at the end.
@@ -81,6 +92,7 @@ class LockedFile {
   std::error_code cut(std::uintmax_t size);
 
  private:
+  std::error_code refused_;
   std::intptr_t handle_;
 };
 

@@ -53,6 +53,12 @@ std::error_code write_file_synced(const std::filesystem::path& path, std::string
   return error;
 }
 
+std::error_code create_folders(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return error;
+}
+
 std::error_code sync_folder(const std::filesystem::path& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return last_error();
@@ -91,7 +97,8 @@ void remove_temporary_file() {
 
 namespace {
 
-int locked_file(const std::filesystem::path& path, std::error_code& error) {
+int locked_file(const std::filesystem::path& path, std::error_code& error,
+                std::error_code& refused) {
   for (;;) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -110,6 +117,12 @@ int locked_file(const std::filesystem::path& path, std::error_code& error) {
     do {
       locked = ::fcntl(fd, F_OFD_SETLKW, &lock);
     } while (locked != 0 && errno == EINTR);
+    // NFS without its lock daemon, some SMB mounts: the file is used unlocked.
+    refused.clear();
+    if (locked != 0 && errno == ENOLCK) {
+      refused = last_error();
+      locked = 0;
+    }
     struct stat held {
     }, named{};
     if (locked != 0 || ::fstat(fd, &held) != 0) {
@@ -129,7 +142,7 @@ int locked_file(const std::filesystem::path& path, std::error_code& error) {
 }  // namespace
 
 LockedFile::LockedFile(const std::filesystem::path& path, std::error_code& error)
-    : handle_(locked_file(path, error)) {}
+    : handle_(locked_file(path, error, refused_)) {}
 
 LockedFile::~LockedFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));  // closing releases the lock

@@ -49,6 +49,19 @@ std::error_code write_file_synced(const std::filesystem::path& path, std::string
 // cannot be opened for FlushFileBuffers, and MOVEFILE_WRITE_THROUGH only
 // concerns moves between volumes. The rename stands as the file system
 // records it.
+std::error_code create_folders(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  if (folder.empty() || std::filesystem::is_directory(folder, ignored)) return {};
+  const std::filesystem::path parent = folder.parent_path();
+  if (parent != folder) {
+    if (std::error_code error = create_folders(parent)) return error;
+  }
+  if (CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) {
+    return {};
+  }
+  return last_error();
+}
+
 std::error_code sync_folder(const std::filesystem::path&) { return {}; }
 
 unsigned long current_process_id() { return static_cast<unsigned long>(GetCurrentProcessId()); }
@@ -112,7 +125,8 @@ bool same_file(HANDLE held, const std::filesystem::path& path) {
   return same;
 }
 
-std::intptr_t locked_file(const std::filesystem::path& path, std::error_code& error) {
+std::intptr_t locked_file(const std::filesystem::path& path, std::error_code& error,
+                          std::error_code& refused) {
   for (;;) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | FILE_APPEND_DATA, share_all, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -121,10 +135,17 @@ std::intptr_t locked_file(const std::filesystem::path& path, std::error_code& er
       return 0;
     }
     OVERLAPPED place = lock_place();
+    refused.clear();
     if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place)) {
-      error = last_error();
-      CloseHandle(file);
-      return 0;
+      const DWORD code = GetLastError();
+      // A share whose server keeps no locks: the file is used unlocked.
+      if (code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION) {
+        refused = last_error();
+      } else {
+        error = last_error();
+        CloseHandle(file);
+        return 0;
+      }
     }
     // Another program may have put a new file in its place meanwhile.
     if (same_file(file, path)) return reinterpret_cast<std::intptr_t>(file);
@@ -135,12 +156,12 @@ std::intptr_t locked_file(const std::filesystem::path& path, std::error_code& er
 }  // namespace
 
 LockedFile::LockedFile(const std::filesystem::path& path, std::error_code& error)
-    : handle_(locked_file(path, error)) {}
+    : handle_(locked_file(path, error, refused_)) {}
 
 LockedFile::~LockedFile() {
   if (handle_ == 0) return;
   OVERLAPPED place = lock_place();
-  UnlockFileEx(handle_of(handle_), 0, 1, 0, &place);
+  if (!refused_) UnlockFileEx(handle_of(handle_), 0, 1, 0, &place);
   CloseHandle(handle_of(handle_));
 }
 

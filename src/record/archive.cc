@@ -11,31 +11,27 @@ namespace {
 
 std::string shown(const std::filesystem::path& path) { return path.generic_string(); }
 
-void make_folder(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
+void make_folder(const std::filesystem::path& folder, const std::filesystem::path& target) {
+  const std::error_code error = create_folders(folder);
   if (error || !std::filesystem::is_directory(folder)) {
-    const std::string why = error ? system_reason(error) : "同名的文件挡住了它";
-    throw Failure("无法创建文件夹 " + shown(folder) + "（" + why + "）");
+    throw CopyFailure("无法创建文件夹 " + shown(folder),
+                      error ? system_reason(error) : "同名的文件挡住了它", shown(target));
   }
 }
 
-void write_file(const std::filesystem::path& path, std::string_view body) {
-  if (std::error_code error = write_file_synced(path, body)) {
-    throw Failure("无法写入文件 " + shown(path) + "（" + system_reason(error) + "）");
+// Writes the bytes of `target` to `temporary`.
+void write_file(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                std::string_view body) {
+  if (std::error_code error = write_file_synced(temporary, body)) {
+    throw CopyFailure("无法写入文件 " + shown(target), system_reason(error), shown(target));
   }
 }
 
 void rename_onto(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code error;
   std::filesystem::rename(from, to, error);
-  if (error) {
-    throw Failure("无法把 " + shown(from) + " 改名为 " + shown(to) + "（" + system_reason(error) +
-                  "）");
-  }
-  if ((error = sync_folder(to.parent_path()))) {
-    throw Failure("无法保存文件 " + shown(to) + "（" + system_reason(error) + "）");
-  }
+  if (!error) error = sync_folder(to.parent_path());
+  if (error) throw CopyFailure("无法保存文件 " + shown(to), system_reason(error), shown(to));
 }
 
 }  // namespace
@@ -45,14 +41,13 @@ std::filesystem::path archive_folder(const std::filesystem::path& work_dir,
   return work_dir / "img_ewm" / run_date;
 }
 
-void store_copy(const std::filesystem::path& folder, const std::string& name, std::string_view body,
-                Interrupts& interrupts) {
-  make_folder(folder);
+void store_copy(const std::filesystem::path& folder, const std::string& name,
+                std::string_view body) {
+  make_folder(folder, folder / name);
   // As leveldb does: the bytes reach the disk before the rename, and the
   // rename before the copy counts as made.
   TemporaryFile temporary(temporary_beside(folder / name));
-  write_file(temporary.path(), body);
-  interrupts.throw_if_pending();
+  write_file(temporary.path(), folder / name, body);
   rename_onto(temporary.path(), folder / name);
 }
 

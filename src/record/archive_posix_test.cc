@@ -34,7 +34,7 @@ class ArchiveFaultTest : public ::testing::Test {
     return testing::run_in_child([&] {
       prepare();
       try {
-        store_copy(folder, "abc.jpg", body, interrupts);
+        store_copy(folder, "abc.jpg", body);
         return kStored;
       } catch (const Failure&) {
         return kFailed;
@@ -45,7 +45,6 @@ class ArchiveFaultTest : public ::testing::Test {
   testing::TempDir work;
   const fs::path folder = archive_folder(work.path(), "2026-12-18");
   const std::string body = std::string("\xFF\xD8\x00 picture bytes", 18);
-  testing::FakeInterrupts interrupts;
 };
 
 TEST_F(ArchiveFaultTest, StoresWhenNothingFails) {
@@ -85,7 +84,7 @@ TEST_F(ArchiveFaultTest, ASecondInterruptWhileWritingLeavesNoTemporaryFile) {
       _exit(1);
     });
     try {
-      store_copy(folder, "abc.jpg", big, interrupts);
+      store_copy(folder, "abc.jpg", big);
     } catch (...) {
     }
     reader.join();

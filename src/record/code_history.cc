@@ -304,7 +304,7 @@ std::vector<std::string> fold_days(const std::filesystem::path& archive_root, st
     for (const std::filesystem::path& path : day_index_files(archive_root / day)) {
       const IndexFileInfo info =
           read_index_file(path, [&](IndexRow& row) { history.add(day, row); });
-      if (info.status != IndexStatus::read) problem(info);
+      if (!info.problem.empty()) problem(info);
     }
   }
   return days;

@@ -86,9 +86,9 @@ SightingCounts count_sightings(const CodeHistory& a, const CodeHistory& b, Date 
 // Adds every row of every index file of the run-date folders under
 // `archive_root` (img_ewm) whose date is `from` or later and before `until`
 // ("%Y-%m-%d"; empty for no bound), oldest day first. Each file that is not
-// read whole as an index goes to `problem` (its rows read before are
-// added). Returns the days read. Throws Failure when the root cannot be
-// listed.
+// read whole as an index (its rows read before are added), or that has
+// records past the reader's bounds, goes to `problem`. Returns the days
+// read. Throws Failure when the root cannot be listed.
 std::vector<std::string> fold_days(const std::filesystem::path& archive_root, std::string_view from,
                                    std::string_view until, CodeHistory& history,
                                    const std::function<void(const IndexFileInfo&)>& problem);

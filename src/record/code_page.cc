@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The page is written whole even when an interrupt is pending: the
-// interrupt is left for the walk to take.
-class NoInterrupts : public Interrupts {
- public:
-  void throw_if_pending() override {}
-};
-
 struct FileState {
   std::uintmax_t size = 0;
   fs::file_time_type modified{};
@@ -64,8 +57,7 @@ void CodePage::write(Date today) {
         return fs::is_regular_file(root / day / file, error);
       });
   model.problems = std::move(problems);
-  NoInterrupts no_interrupts;
-  store_copy(root, page_name, html(model), no_interrupts);
+  store_copy(root, page_name, html(model));
 }
 
 // A folder's time changes with its entries, but it may not change again for
@@ -99,23 +91,24 @@ std::vector<std::string> CodePage::refresh(const fs::path& root, Date today) {
     for (const fs::path& file : day_indexes(root, day)) {
       const FileState now = state_of(file);
       const auto known = files_.find(file);
-      if (known != files_.end() && known->second.whole && known->second.size == now.size &&
-          known->second.modified == now.modified && !earlier_date(today, known->second.kept_for)) {
-        kept.emplace(file, std::move(known->second));
-        continue;
+      const bool same = known != files_.end() && known->second.whole &&
+                        known->second.size == now.size && known->second.modified == now.modified &&
+                        !earlier_date(today, known->second.kept_for);
+      KnownFile& file_now =
+          kept.emplace(file, same ? std::move(known->second) : read(file, day, today))
+              .first->second;
+      if (!same) {
+        file_now.size = now.size;
+        file_now.modified = now.modified;
       }
-      KnownFile fresh = read(file, day, today, problems);
-      fresh.size = now.size;
-      fresh.modified = now.modified;
-      kept.emplace(file, std::move(fresh));
+      if (!file_now.problem.empty()) problems.push_back(file_now.problem);
     }
   }
   files_ = std::move(kept);
   return problems;
 }
 
-CodePage::KnownFile CodePage::read(const fs::path& file, const std::string& day, Date today,
-                                   std::vector<std::string>& problems) {
+CodePage::KnownFile CodePage::read(const fs::path& file, const std::string& day, Date today) {
   KnownFile known;
   known.kept_for = today;
   const CodeHistory& earlier = earlier_->history();
@@ -130,7 +123,10 @@ CodePage::KnownFile CodePage::read(const fs::path& file, const std::string& day,
                       std::move(row.thread),
                       std::move(row.post_date),
                       std::move(row.file),
-                      std::move(row.title)};
+                      std::move(row.title),
+                      std::move(row.group_name),
+                      std::move(row.card_expiry),
+                      std::move(row.forum)};
     if (!may_be_valid(sighting, today)) return;
     // What the earlier days know of a text that may be shown, looked up
     // once, with the file's own share of the fold.
@@ -139,7 +135,7 @@ CodePage::KnownFile CodePage::read(const fs::path& file, const std::string& day,
   });
   known.fold.size();  // folded now, while the rows are at hand
   known.whole = info.status == IndexStatus::read;
-  if (!info.problem.empty()) problems.push_back(info.problem);
+  known.problem = info.problem;
   return known;
 }
 

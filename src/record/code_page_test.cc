@@ -71,22 +71,33 @@ TEST_F(CodePageTest, ADaySavedBackBySpreadsheetKeepsItsPostDates) {
 }
 
 // A record of a million commas before the last field, or of a field of
-// 20 MB, costs the page nothing but a line that names the file.
-TEST_F(CodePageTest, ARecordPastTheReadersBoundsIsSkippedAndNamedOnce) {
-  testing::write_day(dir.path(), "2026-12-17", {{kCode, "https://x/p/1", "2026-12-17", "a.jpg"}});
-  const fs::path index = root() / "2026-12-17" / "index.csv";
-  std::ofstream(index, std::ios::binary | std::ios::app)
-      << std::string(std::size_t{1} << 20, ',') << "x\r\n"
-      << ",," << std::string(std::size_t{20} << 20, 'y') << "\r\n"
-      << "2026-12-17 10:00:00,b.jpg,https://weixin.qq.com/g/after,t,2026-12-17\r\n";
-  CodePage page_writer(dir.path());
-  page_writer.write(kToday);
-  const std::string html = page();
-  EXPECT_NE(html.find("2 个仍有效的二维码"), std::string::npos) << html;
-  const std::string said = "文件 " + index.generic_string() + " 中有过长的记录，已跳过";
-  EXPECT_NE(html.find(said), std::string::npos) << html;
-  EXPECT_EQ(html.find(said), html.rfind(said));
-  EXPECT_EQ(html.find("yyyy"), std::string::npos);
+// 20 MB, costs the page nothing but a line that names the file: on every
+// page written from it, in a day of the last 15 as in a day read once a
+// run (EarlierDays).
+TEST_F(CodePageTest, ARecordPastTheReadersBoundsIsSkippedAndNamedOnEveryPage) {
+  for (const std::string day : {"2026-12-17", "2026-11-20"}) {
+    SCOPED_TRACE(day);
+    testing::TempDir own;
+    testing::write_day(own.path(), day, {{kCode, "https://x/p/1", day, "a.jpg"}});
+    const fs::path index = own.path() / "img_ewm" / day / "index.csv";
+    std::ofstream(index, std::ios::binary | std::ios::app)
+        << std::string(std::size_t{1} << 20, ',') << "x\r\n"
+        << ",," << std::string(std::size_t{20} << 20, 'y') << "\r\n"
+        << day << " 10:00:00,b.jpg,https://weixin.qq.com/g/after,t," << day << "\r\n";
+    CodePage page_writer(own.path(), EarlierDays::before_run(own.path() / "img_ewm", kToday));
+    for (int write = 1; write <= 2; ++write) {
+      SCOPED_TRACE(write);
+      page_writer.write(kToday);
+      const std::string html = testing::read_file(own.path() / "img_ewm" / page_name);
+      if (day == "2026-12-17") {
+        EXPECT_NE(html.find("2 个仍有效的二维码"), std::string::npos) << html;
+      }
+      const std::string said = "文件 " + index.generic_string() + " 中有过长的记录，已跳过";
+      EXPECT_NE(html.find(said), std::string::npos) << html;
+      EXPECT_EQ(html.find(said), html.rfind(said));
+      EXPECT_EQ(html.find("yyyy"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(CodePageTest, AnIndexThatCannotBeReadIsNamedAndTheOtherDaysStillShow) {
@@ -224,6 +235,82 @@ TEST_F(CodePageTest, ThePageShowsTheNewestCodesAndSaysHowManyMoreAreValid) {
   for (std::size_t n = page_cards; n < page_cards + 3; ++n) {
     EXPECT_EQ(html.find(std::to_string(100000 + n)), std::string::npos) << n;
   }
+}
+
+// Until when a code works, in words with the day, since a page is read days
+// after it was written: by its card where one was read, else by its post.
+TEST_F(CodePageTest, EachCardSaysUntilWhenItsCodeWorks) {
+  struct Case {
+    const char* posted;
+    const char* card;
+    Date today;
+    std::string line;  // "" for a code left out
+  };
+  for (const Case& c : std::vector<Case>{
+           {"2026-12-17", "2026-12-21", kToday,
+            "<p class=\"left\">卡片写明 12月21日前有效<span class=\"w\">（还剩 3 天）</span></p>"},
+           {"2026-12-17", "2026-12-19", kToday,
+            "<p class=\"left soon\">卡片写明 12月19日前有效<span class=\"w\">（还剩 1 "
+            "天）</span></p>"},
+           {"2026-12-17", "2026-12-18", kToday,
+            "<p class=\"left soon\">卡片写明 12月18日前有效<span "
+            "class=\"w\">（今天是最后一天）</span></p>"},
+           {"2026-12-17", "", kToday,
+            "<p class=\"left\">按发帖日期推算，最晚 12月24日失效<span class=\"w\">（还剩 6 "
+            "天）</span></p>"},
+           {"2026-12-11", "", kToday,
+            "<p class=\"left soon\">按发帖日期推算，最晚 12月18日失效<span "
+            "class=\"w\">（今天是最后一天）</span></p>"},
+           {"2026-12-28",
+            "",
+            {2026, 12, 30},
+            "<p class=\"left\">按发帖日期推算，最晚 2027年1月4日失效<span class=\"w\">（还剩 5 "
+            "天）</span></p>"},
+           {"2026-12-28",
+            "2027-01-02",
+            {2026, 12, 30},
+            "<p class=\"left\">卡片写明 2027年1月2日前有效<span class=\"w\">（还剩 3 "
+            "天）</span></p>"},
+           {"2026-12-17", "2026-12-17", kToday, ""}}) {
+    SCOPED_TRACE(std::string(c.posted) + ", card " + c.card);
+    testing::TempDir own;
+    testing::write_day(own.path(), c.posted,
+                       {{.invitation = kCode,
+                         .thread = "https://x/p/1",
+                         .post_date = c.posted,
+                         .card_expiry = c.card}});
+    CodePage(own.path()).write(c.today);
+    const std::string html = testing::read_file(own.path() / "img_ewm" / page_name);
+    if (c.line.empty()) {
+      EXPECT_TRUE(testing::card_texts(html).empty()) << html;
+      EXPECT_NE(html.find("目前没有仍有效的二维码。卡片写明已过期的 1 个未列出。"),
+                std::string::npos)
+          << html;
+    } else {
+      EXPECT_NE(html.find(c.line), std::string::npos) << html;
+      EXPECT_EQ(html.find("卡片写明已过期"), std::string::npos) << html;
+    }
+  }
+}
+
+// The group's name heads the card, the thread's title beneath it; the
+// forums are named; each as text, whatever it holds. The index holds the
+// name's bidi override as the escape the page would show.
+TEST_F(CodePageTest, TheGroupsNameHeadsTheCardAndTheForumsAreNamed) {
+  testing::write_day(
+      dir.path(), "2026-12-17",
+      {{kCode, "https://x/p/1", "2026-12-17", "a.jpg", "加群", "<i>群</i>\u202E", "", "互粉"},
+       {kCode, "https://x/p/2", "2026-12-17", "b.jpg", "", "", "", "<b>交友</b>"}});
+  CodePage(dir.path()).write(kToday);
+  const std::string html = page();
+  EXPECT_NE(html.find("<hgroup><h2><bdi>&lt;i&gt;群&lt;/i&gt;\\u202E"
+                      "</bdi></h2><p><bdi>加群</bdi></p></hgroup>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<dt>贴吧</dt><dd><bdi>互粉</bdi>、<bdi>&lt;b&gt;交友&lt;/b&gt;</bdi></dd>"),
+            std::string::npos)
+      << html;
+  EXPECT_EQ(html.find("\u202E"), std::string::npos);
 }
 
 }  // namespace

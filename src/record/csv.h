@@ -52,6 +52,9 @@ class CsvReader {
   // True when the text so far is empty or ends a record outside quotes, so
   // that a record written next starts a record of its own.
   bool at_record_start() const { return at_record_start_; }
+  // True when the text so far ends inside a quoted field that no quote has
+  // closed yet.
+  bool in_quotes() const { return quoted_ && !quote_seen_; }
   // Where in the text so far, counted from the first byte fed, the record
   // that it leaves unended begins; the end of the text at a record start.
   std::size_t record_start() const { return record_start_; }

@@ -9,6 +9,7 @@
 #include "platform/utf8.h"
 #include "record/archive.h"
 #include "record/index_reader.h"
+#include "record/shown_text.h"
 
 namespace tieba {
 
@@ -20,7 +21,6 @@ namespace fs = std::filesystem;
 // file is read on: other bytes there mean the file was replaced.
 constexpr std::size_t check_bytes = 64;
 constexpr std::size_t piece_bytes = std::size_t{64} << 10;
-constexpr char index_incomplete[] = "，二维码索引可能不全；图片照常存档。";
 
 std::string shown(const fs::path& path) { return path.generic_string(); }
 
@@ -76,14 +76,17 @@ struct CodeIndex::Followed {
 
   // The bytes from where the unended record at the end begins to `size`,
   // when the file is the program's own but for them and they hold no line
-  // break: half a row, as a run that was killed or ran out of disk leaves
-  // it; or all of a file that holds the start of the header and no more.
+  // break and no whole row (last_row_whole): half a row, as a run that was
+  // killed or ran out of disk leaves it; or all of a file that holds the
+  // start of the header and no more.
   // Nullopt otherwise; a line break there is a hand edit, such as a quote
   // that opens a field and is never closed.
   std::optional<std::string> torn_tail(std::uintmax_t size, const ReadAt& read) const {
     const std::string header = std::string(byte_order_mark) + csv_line(index_header());
     const bool in_header = size < header.size() && header.starts_with(head);
-    if (!in_header && (!parser.own_form() || parser.at_record_start())) return std::nullopt;
+    if (!in_header && (!parser.own_form() || parser.at_record_start() || parser.last_row_whole())) {
+      return std::nullopt;
+    }
     std::string tail;
     const std::uintmax_t start = in_header ? 0 : parser.record_start();
     // Longer than any row the readers take, even with every quote doubled:
@@ -103,7 +106,9 @@ struct CodeIndex::Followed {
   std::string why_not_own() const {
     const IndexFileInfo& info = parser.info();
     if (info.status != IndexStatus::read) return info.problem;
-    if (!parser.at_record_start()) return "最后一行没有结束，或有引号没有闭合";
+    if (!parser.at_record_start() && !parser.last_row_whole()) {
+      return "最后一行没有结束，或有引号没有闭合";
+    }
     if (info.encoding != "UTF-8") return "它是 " + info.encoding + " 编码，像是电子表格另存的";
     if (!parser.valid_utf8()) return "其中有不是 UTF-8 的字节";
     if (!parser.columns()) return "首行缺少索引的列名";
@@ -114,7 +119,11 @@ struct CodeIndex::Followed {
 IndexRow written_row(IndexRow line, const std::string& earlier, const std::string& expiry) {
   line.thread = percent_encode_non_utf8(line.thread);
   line.picture = percent_encode_non_utf8(line.picture);
-  line.title = replace_invalid_utf8(line.title);
+  // Free texts as the page shows them: a bidi override or an invisible
+  // character in a spreadsheet cell would turn or hide the text around it.
+  for (std::string* text : {&line.title, &line.group_name, &line.forum}) {
+    *text = shown_plain(replace_invalid_utf8(*text));
+  }
   line.earlier = earlier;
   line.expiry = expiry;
   return line;
@@ -146,6 +155,13 @@ void CodeIndex::warn_once(const std::string& sentence) {
   if (told_.insert(sentence).second) warn_(sentence);
 }
 
+// The pictures are said to be archived as always only while none was lost.
+void CodeIndex::warn_incomplete(const std::string& problem) {
+  if (!told_.insert(problem).second) return;
+  warn_(problem +
+        (pictures_lost_ ? "，二维码索引可能不全。" : "，二维码索引可能不全；图片照常存档。"));
+}
+
 CodeIndex::Followed& CodeIndex::followed(int number) {
   std::unique_ptr<Followed>& slot = files_[number];
   if (!slot) slot = std::make_unique<Followed>(file(number));
@@ -155,17 +171,15 @@ CodeIndex::Followed& CodeIndex::followed(int number) {
 
 void CodeIndex::add(const IndexRow& line) {
   if (!earlier_read_) read_earlier_days();
-  std::error_code error;
-  fs::create_directories(folder(), error);
+  const std::error_code error = create_folders(folder());
   if (error || !fs::is_directory(folder())) {
     const std::string why = error ? system_reason(error) : "同名的文件挡住了它";
-    return warn_once("无法创建文件夹 " + shown(folder()) + "（" + why + "）" + index_incomplete);
+    return warn_incomplete("无法创建文件夹 " + shown(folder()) + "（" + why + "）");
   }
   follow_others();
   for (std::string why_not; !add_to(target_, line, why_not); why_not.clear()) {
     if (target_ == max_index_files) {
-      return warn_once("文件 " + shown(file(target_)) + " 不能续写（" + why_not + "）" +
-                       index_incomplete);
+      return warn_incomplete("文件 " + shown(file(target_)) + " 不能续写（" + why_not + "）");
     }
     ++target_;
     warn_once("文件 " + shown(file(target_ - 1)) + " 不能续写（" + why_not +
@@ -175,7 +189,7 @@ void CodeIndex::add(const IndexRow& line) {
   for (const auto& [number, known] : files_) {
     const IndexFileInfo& info = known->parser.info();
     if (info.status == IndexStatus::read && !info.problem.empty()) {
-      warn_once(info.problem + index_incomplete);
+      warn_incomplete(info.problem);
     }
   }
 }
@@ -187,12 +201,12 @@ void CodeIndex::read_earlier_days() {
   // before they could remove them.
   remove_stale_temporaries(root);
   remove_stale_temporaries(folder());
-  for (const std::string& problem : earlier_->problems()) warn_once(problem + index_incomplete);
+  for (const std::string& problem : earlier_->problems()) warn_incomplete(problem);
   try {
     fold_days(root, earlier_->until(), run_date_, history_,
-              [this](const IndexFileInfo& info) { warn_once(info.problem + index_incomplete); });
+              [this](const IndexFileInfo& info) { warn_incomplete(info.problem); });
   } catch (const std::exception& error) {
-    warn_once(error.what() + std::string(index_incomplete));
+    warn_incomplete(error.what());
   }
   for (const fs::path& path : day_index_files(folder())) {
     followed(index_file_number(path.filename().string()));
@@ -241,9 +255,12 @@ bool CodeIndex::add_to(int number, const IndexRow& line, std::string& why_not) {
       why_not = "无法打开：" + system_reason(error);
       return false;
     }
-    warn_once("无法写入文件 " + shown(path) + "（" + system_reason(error) + "）" +
-              index_incomplete);
+    warn_incomplete("无法写入文件 " + shown(path) + "（" + system_reason(error) + "）");
     return true;
+  }
+  if (locked.lock_refused()) {
+    warn_once("文件 " + shown(path) + " 无法加锁（" + system_reason(locked.lock_refused()) +
+              "），本次运行不加锁续写；请不要同时运行两个本程序。");
   }
   std::uintmax_t size = 0;
   Followed& known = followed(number);
@@ -261,12 +278,14 @@ bool CodeIndex::add_to(int number, const IndexRow& line, std::string& why_not) {
   } else if (why_not = known.why_not_own(); !why_not.empty()) {
     known.parser.pending_row(each);  // no row of ours will end it
     return false;
+  } else if (!known.parser.at_record_start()) {
+    known.parser.pending_row(each);  // a last row whole but for its line end, known now
+    bytes = "\r\n";
   }
   bytes +=
       csv_line(index_record(row_for(line), size == 0 ? written_places() : *known.parser.columns()));
   if ((error = locked.append(bytes))) {
-    warn_once("无法写入文件 " + shown(path) + "（" + system_reason(error) + "）" +
-              index_incomplete);
+    warn_incomplete("无法写入文件 " + shown(path) + "（" + system_reason(error) + "）");
     return true;
   }
   known.take(bytes, each);

@@ -3,7 +3,9 @@
 // date's index file under a lock that every run takes, so that runs at
 // once lose no row. A file is only ever added to, never rewritten, and only
 // when it is the program's own: UTF-8 text whose header names every column
-// and whose last record has ended. Half a row at the end of such a file, as
+// and whose last record has ended, or lacks only its line end (as many
+// fields as the header, no quote open), which the run then adds before its
+// first row. Half a row at the end of such a file, as
 // a run that was killed or ran out of disk leaves it, is set aside in a
 // file of its own beside it and cut away, under the lock, said once; the
 // run then adds to the file. Else the run's rows go to the next file of the
@@ -29,8 +31,10 @@ class LockedFile;
 
 // The row written for one detection line: the columns of `line` as the
 // line gives them, with 此前发现 `earlier` and 最晚失效 `expiry`. Bytes that
-// are not UTF-8 in the two addresses are percent-encoded, and in the title
-// replaced, so that the file stays UTF-8.
+// are not UTF-8 in the two addresses are percent-encoded, and in the title,
+// the group's name and the forum's replaced, so that the file stays UTF-8;
+// their invisible characters are written as the page shows them
+// (shown_plain: "\u202E").
 IndexRow written_row(IndexRow line, const std::string& earlier, const std::string& expiry);
 
 // The index of one run date, for the whole run. The earlier days' indexes
@@ -59,6 +63,9 @@ class CodeIndex {
   // The first row of a run also removes the temporary files that killed
   // runs left in the archive folder and the day's (remove_stale_temporaries).
   void add(const IndexRow& line);
+  // An archive copy of the run could not be made: the warnings after it
+  // leave out that the pictures are archived as always.
+  void note_lost_picture() { pictures_lost_ = true; }
 
  private:
   struct Followed;
@@ -72,6 +79,7 @@ class CodeIndex {
   EachRow history_rows();
   IndexRow row_for(const IndexRow& line) const;
   void warn_once(const std::string& sentence);
+  void warn_incomplete(const std::string& problem);
   Followed& followed(int number);
 
   std::filesystem::path work_dir_;
@@ -84,6 +92,7 @@ class CodeIndex {
   int target_ = 1;     // the number of the file this run adds to
   int last_seen_ = 0;  // the highest number of a day file seen
   std::set<std::string> told_;
+  bool pictures_lost_ = false;
 };
 
 }  // namespace tieba

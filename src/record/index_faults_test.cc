@@ -2,8 +2,10 @@
 // file size limit (ulimit -f), a full disk (a small tmpfs), a kill in the
 // middle of a row. A row is whole or absent; half a row that a killed run
 // left is set aside by the next run, which goes on adding to the same file.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,19 +13,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "record/csv.h"
+#include "record/index.h"
 #include "record/index_format.h"
 #include "record/index_reader.h"
 #include "testing/fakes.h"
 #include "testing/fixture_server.h"
+#include "testing/forum_pages.h"
 #include "testing/local_forum.h"
+#include "testing/pictures/pictures.h"
 #include "testing/private_network.h"
 #include "testing/process.h"
+#include "testing/syscall_faults.h"
 #include "testing/wine_session.h"
 
 namespace tieba {
@@ -33,10 +40,12 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using testing::folder_entries;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::read_file;
 using ::testing::StartsWith;
 
 constexpr char kDay[] = "2026-12-18";
+const std::string kGroup = "https://weixin.qq.com/g/AwYAALost-";
 
 // Runs the index writer in `work`, with `limit` bytes as its file size
 // limit when it is not 0. The writer keeps the default action of SIGXFSZ,
@@ -185,11 +194,44 @@ TEST(IndexFaults, TheFirstRowRemovesTemporaryFilesOfRunsThatNoLongerLive) {
   EXPECT_TRUE(fs::is_directory(day / (".folder." + gone + ".part")));
 }
 
+// Where the system refuses every lock (ENOLCK, as NFS without its lock
+// daemon does), a run says so once and adds its rows to the day's index all
+// the same, unlocked; so does the next run.
+TEST(IndexFaults, WhereTheSystemRefusesLocksARunWarnsOnceAndAddsUnlocked) {
+  testing::TempDir work;
+  const std::string said = work.path().string() + ".said";
+  for (const std::string name : {"first", "second"}) {
+    SCOPED_TRACE(name);
+    const int status = testing::run_in_child([&] {
+      testing::fail_system_call(SYS_fcntl, ENOLCK, 1, F_OFD_SETLKW);
+      std::ofstream out(said, std::ios::binary);
+      CodeIndex index(work.path(), kDay,
+                      [&](const std::string& sentence) { out << sentence << "\n"; });
+      for (int i = 0; i < 3; ++i) {
+        index.add({.file = name + ".jpg",
+                   .invitation = "https://weixin.qq.com/g/" + name + "-" + std::to_string(i),
+                   .post_date = "2026-12-17"});
+      }
+      return 0;
+    });
+    EXPECT_EQ(status, 0);
+    const std::string told = read_file(said);
+    EXPECT_EQ(told, "文件 " + day_index(work.path()) + " 无法加锁（这里的文件系统不支持文件锁，" +
+                        std::error_code(ENOLCK, std::generic_category()).message() +
+                        "），本次运行不加锁续写；请不要同时运行两个本程序。\n");
+  }
+  fs::remove(said);
+  EXPECT_THAT(folder_entries(work.path() / "img_ewm" / kDay), ElementsAre(index_name));
+  std::vector<std::string> texts = texts_of("first", 0, 3);
+  for (const std::string& text : texts_of("second", 0, 3)) texts.push_back(text);
+  EXPECT_EQ(read_texts(day_index(work.path())).texts, texts);
+}
+
 // A tmpfs of its own, in the test's private mount namespace.
 class SmallDisk {
  public:
-  SmallDisk(const fs::path& at, const std::string& size) : at_(at) {
-    mounted_ = mount("tmpfs", at.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+  SmallDisk(const fs::path& at, const std::string& size, unsigned long flags = 0) : at_(at) {
+    mounted_ = mount("tmpfs", at.c_str(), "tmpfs", flags, ("size=" + size).c_str()) == 0;
   }
   ~SmallDisk() {
     if (mounted_) umount2(at_.c_str(), MNT_DETACH);
@@ -281,6 +323,138 @@ TEST(IndexFaults, TheProgramUnderAFileSizeLimitWarnsAndWritesNoHalfRow) {
   const std::vector<std::string> entries = folder_entries(day);
   EXPECT_EQ(entries.size(), 2u);  // the archive copy beside the index
   EXPECT_TRUE(fs::exists(work.path() / "img_ewm" / "index.html"));
+}
+
+// One recent thread of `pictures` group pictures, each with a code of its
+// own and padded to about 60 KiB (comment segments of random bytes), so that
+// a small disk fills up after a few.
+std::vector<testing::Route> group_thread(int pictures) {
+  std::vector<std::string> signatures;
+  for (int i = 0; i < pictures; ++i) signatures.push_back("g" + std::to_string(i));
+  std::vector<testing::Route> routes{
+      testing::notice_route("1.0\nhttps://x/\nm\n0"),
+      {.target = "/f?kw=%E4%BA%92%E7%B2%89&ie=utf-8&pn=0", .body = testing::list_page({"/p/1"})},
+      {.target = "/p/1", .body = testing::thread_page(testing::local_date_before(1), signatures)}};
+  std::mt19937 random(7);
+  for (const std::string& sig : signatures) {
+    std::string jpeg = testing::encode_jpeg(testing::qr_picture({kGroup + sig}));
+    std::string padding;
+    while (jpeg.size() + padding.size() < 60 * 1024) {
+      std::string segment = "\xFF\xFE\xFF\xFF";  // a comment of 65533 bytes
+      for (int i = 0; i < 65533; ++i) segment += static_cast<char>(random() & 0x7F);
+      padding += segment;
+    }
+    jpeg.insert(2, padding);  // after the start of image
+    routes.push_back({.target = "/forum/w%3D580/sign=" + sig + ".jpg", .body = jpeg});
+  }
+  return routes;
+}
+
+// The lines of `text`, without the line ends a Windows console adds.
+std::vector<std::string> lines_of(std::string text) {
+  std::erase(text, '\r');
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// A run on a disk that cannot hold every copy, or holds none: each picture
+// whose code was read and whose copy was not made is said once, for the
+// cause `cause`, and counted apart; the codes counted are those archived,
+// and no line says that the pictures were archived as always once one was
+// not. Every file is named as it is meant to be named, not by its temporary
+// name. Returns the number of pictures lost.
+int expect_every_loss_said(const testing::ProcessResult& run, const fs::path& work, int pictures,
+                           const std::string& cause) {
+  EXPECT_EQ(run.status, 0) << run.err;
+  const fs::path day = work / "img_ewm" / testing::local_date_before(0);
+  int archived = 0;
+  if (fs::exists(day)) {
+    for (const std::string& name : folder_entries(day)) archived += name.ends_with(".jpg");
+  }
+  int lost = 0;
+  bool all_archived = true;
+  for (const std::string& line : lines_of(run.err)) {
+    if (line.empty()) continue;
+    EXPECT_THAT(line, StartsWith("提示：")) << run.err;
+    EXPECT_THAT(line, Not(HasSubstr(".part"))) << line;
+    if (line.find("图片照常存档") != line.npos) {
+      EXPECT_TRUE(all_archived) << run.err;
+    }
+    if (line.starts_with("提示：无法存档图片 ")) {
+      ++lost;
+      all_archived = false;
+      EXPECT_THAT(line, HasSubstr("（" + cause + "，")) << line;
+      EXPECT_THAT(line, HasSubstr(testing::local_date_before(0))) << line;
+      EXPECT_THAT(line, ::testing::EndsWith("），这个二维码没有保存。")) << line;
+    }
+    if (line.find("仍有效的二维码页面没有更新") != line.npos) {
+      EXPECT_THAT(line, HasSubstr("index.html（" + cause + "，")) << line;
+    }
+  }
+  EXPECT_EQ(lost + archived, pictures) << run.err;
+  const std::string summary = "未能读取0张，" +
+                              (lost > 0 ? "存档失败" + std::to_string(lost) + "张，" : "") +
+                              "发现微信群二维码" + std::to_string(archived) + "个";
+  EXPECT_THAT(run.out, HasSubstr(summary)) << run.out;
+  return lost;
+}
+
+// Runs the program by `run` in a working folder on each disk of a table:
+// two small ones, and one that is read-only, whose cause is `read_only`.
+void on_every_disk(const std::string& read_only,
+                   const std::function<testing::ProcessResult(const fs::path& work)>& run) {
+  const struct {
+    const char* what;
+    std::string size;
+    unsigned long flags;
+    int pictures;
+    std::string cause;
+  } disks[] = {
+      {"a 200 KiB disk", "200k", 0, 6, "磁盘已满"},
+      {"a 400 KiB disk", "400k", 0, 12, "磁盘已满"},
+      {"a read-only folder", "1m", MS_RDONLY, 4, read_only},
+  };
+  for (const auto& c : disks) {
+    SCOPED_TRACE(c.what);
+    testing::FixtureServer server(group_thread(c.pictures), testing::Certificate::trusted, 443, 80);
+    testing::TempDir work;
+    SmallDisk disk(work.path(), c.size, c.flags);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    const int lost = expect_every_loss_said(run(work.path()), work.path(), c.pictures, c.cause);
+    EXPECT_GT(lost, 0);
+    if (c.flags == MS_RDONLY) {
+      EXPECT_EQ(lost, c.pictures);
+    }
+  }
+}
+
+constexpr char kGroupInput[] = "互粉\n1\n";
+
+TEST(IndexFaults, EveryPictureThatCouldNotBeArchivedIsSaidAndCountedApart) {
+  if (!testing::enter_private_network()) return;
+  on_every_disk("磁盘是只读的", [](const fs::path& work) {
+    return testing::run_process(
+        {TIEBA_EXE_PATH},
+        {.input = kGroupInput, .env = {"PATH=/usr/bin:/bin"}, .cwd = work.string()});
+  });
+}
+
+// The same under Wine, where the causes are Windows codes. Wine answers a
+// read-only disk with ERROR_ACCESS_DENIED, not ERROR_WRITE_PROTECT.
+TEST(WineIndexFaults, EveryPictureThatCouldNotBeArchivedIsSaidAndCountedApart) {
+  const char* exe = std::getenv("TIEBA_WINE_EXE");
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (!exe || !prefix) GTEST_SKIP() << "set TIEBA_WINE_EXE and WINEPREFIX";
+  if (!testing::enter_private_network({"TIEBA_WINE_EXE", "WINEPREFIX"})) return;
+  testing::WineSession wine(prefix);
+  on_every_disk("没有权限", [&](const fs::path& work) {
+    return wine.run({exe}, {.input = kGroupInput, .cwd = work.string()});
+  });
 }
 
 }  // namespace

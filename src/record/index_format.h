@@ -32,12 +32,12 @@ struct IndexRow {
   std::string picture{};     // 图片链接
   std::string earlier{};     // 此前发现: the first day the text was found before
   std::string title{};       // 帖子标题: the thread's title on the list page
-  // Read from the picture: the group's name that its card prints, and the
-  // last day its card says the code is valid, "%Y-%m-%d"; empty where none
-  // was read.
+  // Read from the picture: the group's name that its card prints (群名称),
+  // and the last day its card says the code is valid (二维码有效期至,
+  // "%Y-%m-%d"); empty where none was read.
   std::string group_name{};
   std::string card_expiry{};
-  std::string forum{};  // the forum's name, as the user typed it
+  std::string forum{};  // 贴吧: the forum's name, as the user typed it
 };
 
 struct IndexColumn {
@@ -46,8 +46,9 @@ struct IndexColumn {
 };
 
 // The columns, in the order written: the header names them, and every
-// reading and writing of a row goes through this table.
-inline constexpr std::array<IndexColumn, 9> index_columns = {{
+// reading and writing of a row goes through this table (its size follows
+// from its lines).
+inline constexpr auto index_columns = std::to_array<IndexColumn>({
     {"发现时间", &IndexRow::found},
     {"文件", &IndexRow::file},
     {"邀请链接", &IndexRow::invitation},
@@ -57,7 +58,10 @@ inline constexpr std::array<IndexColumn, 9> index_columns = {{
     {"图片链接", &IndexRow::picture},
     {"此前发现", &IndexRow::earlier},
     {"帖子标题", &IndexRow::title},
-}};
+    {"群名称", &IndexRow::group_name},
+    {"二维码有效期至", &IndexRow::card_expiry},
+    {"贴吧", &IndexRow::forum},
+});
 
 // A file whose header names the first this many columns is one the program
 // may add to; the columns after them came later, and a file without them

@@ -122,8 +122,9 @@ struct IndexParser::State {
   CsvReader csv;
   std::optional<ColumnPlaces> places;   // set once the header is read
   std::optional<ColumnPlaces> columns;  // places, when it has the required columns
-  std::string start;                    // the bytes before the encoding is told
-  std::size_t marks = 0;                // the bytes of byte-order marks before the text
+  std::size_t header_fields = 0;
+  std::string start;      // the bytes before the encoding is told
+  std::size_t marks = 0;  // the bytes of byte-order marks before the text
   bool started = false;
   bool stopped = false;
   const EachRow* each = nullptr;
@@ -133,6 +134,7 @@ struct IndexParser::State {
     if (stopped) return;
     if (!places) {
       places = column_places(record);
+      header_fields = record.size();
       if (std::none_of(places->begin(), places->end(), [](const auto& at) { return at; })) {
         info.status = IndexStatus::not_an_index;
         info.problem = "文件 " + shown(info.path) + " 不是二维码索引（首行没有索引的列名）";
@@ -174,7 +176,7 @@ struct IndexParser::State {
     csv.feed(decoder.text(bytes, last), take_record);
     if (csv.skipped() > info.skipped) skipped_records();
     if (!last) return;
-    if (own_form() && !csv.at_record_start()) {
+    if (own_form() && !csv.at_record_start() && !last_row_whole()) {
       csv.finish([](CsvRecord&) {});
     } else {
       csv.finish(take_record);
@@ -193,6 +195,11 @@ struct IndexParser::State {
 
   bool own_form() const {
     return info.status == IndexStatus::read && columns && !decoder.gbk() && utf8.valid();
+  }
+
+  bool last_row_whole() const {
+    return places && !stopped && !csv.at_record_start() && !csv.in_quotes() &&
+           csv.pending().size() == header_fields;
   }
 };
 
@@ -215,13 +222,14 @@ bool IndexParser::at_record_start() const {
 }
 
 bool IndexParser::own_form() const { return state_->started && state_->own_form(); }
+bool IndexParser::last_row_whole() const { return state_->started && state_->last_row_whole(); }
 std::uintmax_t IndexParser::record_start() const {
   if (!state_->started) return 0;
   return state_->marks + state_->csv.record_start();
 }
 
 void IndexParser::pending_row(const EachRow& each) const {
-  if (own_form()) return;  // as finish: a row cut off as it was written
+  if (own_form() && !last_row_whole()) return;  // as finish: a row cut off as it was written
   CsvRecord last = state_->csv.pending();
   if (state_->places && !state_->stopped && !last.empty()) {
     IndexRow row = index_row_of(last, *state_->places);

@@ -52,8 +52,8 @@ class IndexParser {
   // Hands each row that ends within the bytes so far to `each`.
   void feed(std::string_view bytes, const EachRow& each);
   // The end of the file: hands on a last row that did not end, unless the
-  // file is in the program's own form (own_form), where such a row can only
-  // be one cut off as it was written.
+  // file is in the program's own form (own_form) and the row is not whole
+  // (last_row_whole), which can only be one cut off as it was written.
   void finish(const EachRow& each);
   const IndexFileInfo& info() const;
 
@@ -66,6 +66,10 @@ class IndexParser {
   bool valid_utf8() const;
   // True when the bytes so far end a record outside quotes.
   bool at_record_start() const;
+  // True when the bytes so far end in a row that lacks only its line end:
+  // as many fields as the header, and no quote left open. Such a row is a
+  // row, also in the program's own form (finish, pending_row).
+  bool last_row_whole() const;
   // True when the bytes so far are in the form this program writes: read
   // as an index, with a header that names every column, in valid UTF-8.
   bool own_form() const;

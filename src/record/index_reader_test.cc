@@ -48,30 +48,47 @@ std::vector<std::string> texts(const std::vector<IndexRow>& rows) {
   return all;
 }
 
+// The program's own rows, byte for byte: of this version, and of the one
+// before the card's texts and the forum had columns.
 TEST(IndexReaderTest, ReadsEveryColumnOfTheProgramsOwnRow) {
-  testing::TempDir dir;
-  put(dir.path() / "index.csv",
-      std::string(bom) +
-          "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现,帖子标题\r\n" +
-          "2026-12-18 09:30:12,k_2026-12-17.jpg,'=https://weixin.qq.com/g/A,"
-          "https://tieba.baidu.com/p/1,2026-12-17,2026-12-24,http://tiebapic.baidu.com/s.jpg,"
-          "2026-12-16,\"'-互粉, \"\"群\"\"\"\r\n");
-  const Read got = read(dir.path() / "index.csv");
-  EXPECT_EQ(got.info.status, IndexStatus::read);
-  EXPECT_EQ(got.info.encoding, "UTF-8");
-  EXPECT_THAT(got.info.problem, IsEmpty());
-  EXPECT_EQ(got.info.rows, 1u);
-  ASSERT_EQ(got.rows.size(), 1u);
-  const IndexRow& row = got.rows[0];
-  EXPECT_EQ(row.found, "2026-12-18 09:30:12");
-  EXPECT_EQ(row.file, "k_2026-12-17.jpg");
-  EXPECT_EQ(row.invitation, "=https://weixin.qq.com/g/A");
-  EXPECT_EQ(row.thread, "https://tieba.baidu.com/p/1");
-  EXPECT_EQ(row.post_date, "2026-12-17");
-  EXPECT_EQ(row.expiry, "2026-12-24");
-  EXPECT_EQ(row.picture, "http://tiebapic.baidu.com/s.jpg");
-  EXPECT_EQ(row.earlier, "2026-12-16");
-  EXPECT_EQ(row.title, "-互粉, \"群\"");
+  const std::string nine =
+      "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现,帖子标题\r\n"
+      "2026-12-18 09:30:12,k_2026-12-17.jpg,'=https://weixin.qq.com/g/A,"
+      "https://tieba.baidu.com/p/1,2026-12-17,2026-12-24,http://tiebapic.baidu.com/s.jpg,"
+      "2026-12-16,\"'-互粉, \"\"群\"\"\"";
+  struct Case {
+    std::string bytes;
+    IndexRow card;  // the columns that came after the title
+  };
+  for (const Case& c : std::vector<Case>{
+           {nine + "\r\n", {}},
+           {"发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现,帖子标题,群名称,"
+            "二维码有效期至,贴吧\r\n" +
+                nine.substr(nine.find("\r\n") + 2) + ",\"'@NLP技术交流5群\",2026-12-20,互粉\r\n",
+            {.group_name = "@NLP技术交流5群", .card_expiry = "2026-12-20", .forum = "互粉"}}}) {
+    SCOPED_TRACE(c.bytes.substr(0, c.bytes.find("\r\n")));
+    testing::TempDir dir;
+    put(dir.path() / "index.csv", std::string(bom) + c.bytes);
+    const Read got = read(dir.path() / "index.csv");
+    EXPECT_EQ(got.info.status, IndexStatus::read);
+    EXPECT_EQ(got.info.encoding, "UTF-8");
+    EXPECT_THAT(got.info.problem, IsEmpty());
+    EXPECT_EQ(got.info.rows, 1u);
+    ASSERT_EQ(got.rows.size(), 1u);
+    const IndexRow& row = got.rows[0];
+    EXPECT_EQ(row.found, "2026-12-18 09:30:12");
+    EXPECT_EQ(row.file, "k_2026-12-17.jpg");
+    EXPECT_EQ(row.invitation, "=https://weixin.qq.com/g/A");
+    EXPECT_EQ(row.thread, "https://tieba.baidu.com/p/1");
+    EXPECT_EQ(row.post_date, "2026-12-17");
+    EXPECT_EQ(row.expiry, "2026-12-24");
+    EXPECT_EQ(row.picture, "http://tiebapic.baidu.com/s.jpg");
+    EXPECT_EQ(row.earlier, "2026-12-16");
+    EXPECT_EQ(row.title, "-互粉, \"群\"");
+    EXPECT_EQ(row.group_name, c.card.group_name);
+    EXPECT_EQ(row.card_expiry, c.card.card_expiry);
+    EXPECT_EQ(row.forum, c.card.forum);
+  }
 }
 
 TEST(IndexReaderTest, TakesTheFilesPeopleAndSpreadsheetsSaved) {
@@ -114,6 +131,11 @@ TEST(IndexReaderTest, TakesTheFilesPeopleAndSpreadsheetsSaved) {
             "UTF-8",
             {"A"},
             {"2026-12-1"}},
+           {"the program's own, a whole last row without its line end",
+            std::string(bom) + header + ",,A,,2026-12-1\r\n,,\"B,x\",,2026-12-2,,,",
+            "UTF-8",
+            {"A", "B,x"},
+            {"2026-12-1", "2026-12-2"}},
            {"some columns, the last row unended",
             "邀请链接,发帖日期\nA,2026-12-1\nB",
             "UTF-8",

@@ -21,11 +21,12 @@ using testing::folder_entries;
 using testing::read_file;
 
 constexpr char bom[] = "\xEF\xBB\xBF";
-constexpr char header[] =
-    "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现,帖子标题\r\n";
-// The header before the thread's title had a column.
+// The header before the thread's title had a column, and before the card's
+// texts and the forum had theirs.
 constexpr char eight_columns[] =
     "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现\r\n";
+constexpr char nine_columns[] =
+    "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现,帖子标题\r\n";
 constexpr char title[] = "互粉 交友群";
 constexpr char invite_a[] = "https://weixin.qq.com/g/A";
 constexpr char invite_b[] = "https://weixin.qq.com/g/B";
@@ -64,6 +65,7 @@ TEST(LatestExpiryTest, SevenDaysAfterThePostOrNoneForADayNotInTheCalendar) {
   }
 }
 
+// The file's format, byte for byte: the header, and a row with every column.
 TEST(IndexRowTest, HoldsEveryColumnInTheHeadersOrderWithTheTextsInUtf8) {
   const IndexRow line{
       .found = "2026-12-08 07:05:09",
@@ -72,14 +74,39 @@ TEST(IndexRowTest, HoldsEveryColumnInTheHeadersOrderWithTheTextsInUtf8) {
       .thread = "https://tieba.baidu.com/p/1\xff",
       .post_date = "2026-12-1",
       .picture = "http://tiebapic.baidu.com/forum/pic/item/\xe4\xb8%s\xe4\xb8\xad.jpg",
-      .title = "互粉\xe4\xb8群"};
+      .title = "互粉\xe4\xb8群",
+      .group_name = "NLP技术\xff交流5群",
+      .card_expiry = "2026-12-06",
+      .forum = "互\xe4粉"};
   const IndexRow row = written_row(line, "2026-12-07", "2026-12-05");
-  EXPECT_THAT(index_record(row, written_places()),
-              ElementsAre("2026-12-08 07:05:09", "abcdefghijklmnop_2026-12-1.jpg", invite_a,
-                          "https://tieba.baidu.com/p/1%FF", "2026-12-1", "2026-12-05",
-                          "http://tiebapic.baidu.com/forum/pic/item/%E4%B8%s中.jpg", "2026-12-07",
-                          "互粉\uFFFD\uFFFD群"));
-  EXPECT_EQ(csv_line(index_header()), header);
+  EXPECT_THAT(
+      index_record(row, written_places()),
+      ElementsAre("2026-12-08 07:05:09", "abcdefghijklmnop_2026-12-1.jpg", invite_a,
+                  "https://tieba.baidu.com/p/1%FF", "2026-12-1", "2026-12-05",
+                  "http://tiebapic.baidu.com/forum/pic/item/%E4%B8%s中.jpg", "2026-12-07",
+                  "互粉\uFFFD\uFFFD群", "NLP技术\uFFFD交流5群", "2026-12-06", "互\uFFFD粉"));
+  EXPECT_EQ(csv_line(index_header()),
+            "发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现,帖子标题,群名称,"
+            "二维码有效期至,贴吧\r\n");
+  EXPECT_EQ(csv_line(index_record(row, written_places())),
+            "2026-12-08 07:05:09,abcdefghijklmnop_2026-12-1.jpg,https://weixin.qq.com/g/A,"
+            "https://tieba.baidu.com/p/1%FF,2026-12-1,2026-12-05,"
+            "http://tiebapic.baidu.com/forum/pic/item/%E4%B8%s中.jpg,2026-12-07,"
+            "互粉\uFFFD\uFFFD群,NLP技术\uFFFD交流5群,2026-12-06,互\uFFFD粉\r\n");
+}
+
+// A spreadsheet shows the index's free texts as they stand: a bidi
+// override would turn the title around it, as the page never does.
+TEST(IndexRowTest, TheFreeTextsHoldTheirInvisibleCharactersAsThePageShowsThem) {
+  const IndexRow row = written_row({.invitation = invite_a,
+                                    .title = "群\u202Egpj.exe",
+                                    .group_name = "a\u200Bb",
+                                    .forum = "互\u2066粉"},
+                                   "", "");
+  EXPECT_EQ(row.title, "群\\u202Egpj.exe");
+  EXPECT_EQ(row.group_name, "a\\u200Bb");
+  EXPECT_EQ(row.forum, "互\\u2066粉");
+  EXPECT_EQ(row.invitation, invite_a);
 }
 
 TEST(IndexRowTest, TheTableReadsBackWhatItWroteAtAnyPlaces) {
@@ -96,16 +123,21 @@ TEST(IndexRowTest, TheTableReadsBackWhatItWroteAtAnyPlaces) {
   CsvRecord record = index_record(row, places);
   EXPECT_EQ(record.size(), index_columns.size() + 1);
   EXPECT_EQ(record[0], "");
-  EXPECT_EQ(record[1], "帖子标题!");
+  EXPECT_EQ(record[1], std::string(index_columns.back().name) + "!");
   const IndexRow back = index_row_of(record, places);
   for (const IndexColumn& column : index_columns) {
     EXPECT_EQ(back.*column.field, std::string(column.name) + "!") << column.name;
   }
-  // A header without the title still has the required columns; one without
-  // 此前发现 has not.
-  header.erase(header.begin() + 1);
-  EXPECT_TRUE(has_required_columns(column_places(header)));
-  EXPECT_FALSE(column_places(header)[8]);
+  // A header without the columns that came later still has the required
+  // ones; one without 此前发现 has not.
+  header.erase(
+      header.begin() + 1,
+      header.begin() + 1 + static_cast<std::ptrdiff_t>(index_columns.size() - required_columns));
+  const ColumnPlaces eight = column_places(header);
+  EXPECT_TRUE(has_required_columns(eight));
+  for (std::size_t i = required_columns; i < index_columns.size(); ++i) {
+    EXPECT_FALSE(eight[i]) << index_columns[i].name;
+  }
   header.erase(header.begin() + 1);
   EXPECT_FALSE(has_required_columns(column_places(header)));
 }
@@ -133,22 +165,35 @@ class CodeIndexTest : public ::testing::Test {
             .thread = "t",
             .post_date = post_date,
             .picture = "p",
-            .title = title};
+            .title = title,
+            .group_name = "交友群",
+            .card_expiry = "2026-12-20",
+            .forum = "互粉"};
   }
 
-  // A row as written for found(invitation, second), in a file of the eight
-  // columns or of them all.
-  static std::string row8(const std::string& invitation, int second, const std::string& earlier,
-                          const std::string& expiry = "2026-12-24") {
-    return "2026-12-18 10:00:0" + std::to_string(second) + ",f.jpg," + invitation +
-           ",t,2026-12-17," + expiry + ",p," + earlier + "\r\n";
+  // The line of `line` in a file of the first `columns` of the table, with
+  // 此前发现 `earlier` and 最晚失效 `expiry`. (The bytes of a row are
+  // IndexRowTest's.)
+  static std::string line_of(IndexRow line, const std::string& earlier, const std::string& expiry,
+                             std::size_t columns = index_columns.size()) {
+    line.earlier = earlier;
+    line.expiry = expiry;
+    ColumnPlaces places;
+    for (std::size_t i = 0; i < columns; ++i) places[i] = i;
+    return csv_line(index_record(line, places));
   }
+  // A row as written for found(invitation, second), in a file of them all
+  // or of the eight columns.
   static std::string row(const std::string& invitation, int second, const std::string& earlier,
                          const std::string& expiry = "2026-12-24") {
-    std::string line = row8(invitation, second, earlier, expiry);
-    return line.insert(line.size() - 2, std::string(",") + title);
+    return line_of(found(invitation, second), earlier, expiry);
   }
-  static std::string file_of(const std::string& rows) { return bom + std::string(header) + rows; }
+  static std::string row8(const std::string& invitation, int second, const std::string& earlier) {
+    return line_of(found(invitation, second), earlier, "2026-12-24", required_columns);
+  }
+  static std::string file_of(const std::string& rows) {
+    return bom + csv_line(index_header()) + rows;
+  }
 
   testing::TempDir work;
   std::vector<std::string> problems;
@@ -203,22 +248,22 @@ TEST_F(CodeIndexTest, TheLatestExpiryIsTheEarliestPostOfTheTextPlusSevenDays) {
   index.add(found(invite_b, 2, "2026-12-16"));
   index.add(found(invite_b, 3, "2026-12-12"));  // an earlier post found later
   index.add(found(invite_b, 4, "2026-12-15"));
-  const std::string a = invite_a, b = invite_b;
-  EXPECT_EQ(
-      read_file(today()),
-      file_of("2026-12-18 10:00:01,f.jpg," + a + ",t,2026-12-16,2026-12-17,p,2026-12-11," + title +
-              "\r\n" + "2026-12-18 10:00:02,f.jpg," + b + ",t,2026-12-16,2026-12-23,p,," + title +
-              "\r\n" + "2026-12-18 10:00:03,f.jpg," + b + ",t,2026-12-12,2026-12-19,p,2026-12-18," +
-              title + "\r\n" + "2026-12-18 10:00:04,f.jpg," + b +
-              ",t,2026-12-15,2026-12-19,p,2026-12-18," + title + "\r\n"));
+  EXPECT_EQ(read_file(today()),
+            file_of(line_of(found(invite_a, 1, "2026-12-16"), "2026-12-11", "2026-12-17") +
+                    line_of(found(invite_b, 2, "2026-12-16"), "", "2026-12-23") +
+                    line_of(found(invite_b, 3, "2026-12-12"), "2026-12-18", "2026-12-19") +
+                    line_of(found(invite_b, 4, "2026-12-15"), "2026-12-18", "2026-12-19")));
 }
 
 TEST_F(CodeIndexTest, ATextThatLooksGuardedIsFoundAgain) {
   CodeIndex index = run();
   for (const char* text : {"'=x", "'=x", "''+y", "''+y", "'z", "'z"}) index.add(found(text));
   EXPECT_EQ(read_file(today()),
-            file_of(row("''=x", 0, "") + row("''=x", 0, "2026-12-18") + row("'''+y", 0, "") +
-                    row("'''+y", 0, "2026-12-18") + row("'z", 0, "") + row("'z", 0, "2026-12-18")));
+            file_of(row("'=x", 0, "") + row("'=x", 0, "2026-12-18") + row("''+y", 0, "") +
+                    row("''+y", 0, "2026-12-18") + row("'z", 0, "") + row("'z", 0, "2026-12-18")));
+  for (const char* guarded : {",f.jpg,''=x,t,", ",f.jpg,'''+y,t,", ",f.jpg,'z,t,"}) {
+    EXPECT_THAT(read_file(today()), HasSubstr(guarded));
+  }
 }
 
 TEST_F(CodeIndexTest, AHandEditedIndexKeepsItsColumnsAndRowsAndGetsRowsInItsOrder) {
@@ -245,29 +290,49 @@ TEST_F(CodeIndexTest, AHandEditedIndexKeepsItsColumnsAndRowsAndGetsRowsInItsOrde
   EXPECT_THAT(problems, IsEmpty());
 }
 
-TEST_F(CodeIndexTest, AFileOfTheEightColumnsBeforeTheTitleIsStillItsOwn) {
-  const std::string text = bom + std::string(eight_columns) + row8(invite_a, 0, "");
-  put(today(), text);
-  run().add(found(invite_a, 1));
-  run().add(found(invite_b, 2));
-  EXPECT_EQ(read_file(today()), text + row8(invite_a, 1, "2026-12-18") + row8(invite_b, 2, ""));
-  EXPECT_THAT(folder_entries(folder("2026-12-18")), ElementsAre(index_name));
-  EXPECT_THAT(problems, IsEmpty());
+// A file of an earlier version gets its rows without the columns it lacks.
+TEST_F(CodeIndexTest, AFileOfTheColumnsBeforeTheLaterOnesIsStillItsOwn) {
+  struct Case {
+    const char* header;
+    std::size_t columns;
+  };
+  for (const Case& c : {Case{eight_columns, 8}, Case{nine_columns, 9}}) {
+    SCOPED_TRACE(c.columns);
+    fs::remove_all(folder("2026-12-18"));
+    problems.clear();
+    auto row_of = [&](const std::string& invitation, int second, const std::string& earlier) {
+      return line_of(found(invitation, second), earlier, "2026-12-24", c.columns);
+    };
+    const std::string text = bom + std::string(c.header) + row_of(invite_a, 0, "");
+    put(today(), text);
+    run().add(found(invite_a, 1));
+    run().add(found(invite_b, 2));
+    EXPECT_EQ(read_file(today()),
+              text + row_of(invite_a, 1, "2026-12-18") + row_of(invite_b, 2, ""));
+    EXPECT_THAT(folder_entries(folder("2026-12-18")), ElementsAre(index_name));
+    EXPECT_THAT(problems, IsEmpty());
+  }
 }
 
-TEST_F(CodeIndexTest, ATitleThatLooksLikeAFormulaOrHoldsQuotesIsEscapedAndReadBack) {
-  CodeIndex index = run();
-  for (const std::string text : {"=HYPERLINK(\"x\")", "群, \"一\"\r\n二", "-1"}) {
-    IndexRow line = found(invite_a);
-    line.title = text;
-    index.add(line);
+// The texts from outside: the thread's title, the card's group name and the
+// forum as typed.
+TEST_F(CodeIndexTest, ATextThatLooksLikeAFormulaOrHoldsQuotesIsEscapedAndReadBack) {
+  for (std::string IndexRow::*field : {&IndexRow::title, &IndexRow::group_name, &IndexRow::forum}) {
+    fs::remove_all(folder("2026-12-18"));
+    CodeIndex index = run();
+    for (const std::string text : {"=HYPERLINK(\"x\")", "群, \"一\"\r\n二", "-1"}) {
+      IndexRow line{.invitation = invite_a};
+      line.*field = text;
+      index.add(line);
+    }
+    std::vector<std::string> texts;
+    read_index_file(today(), [&](IndexRow& row) { texts.push_back(row.*field); });
+    EXPECT_THAT(texts, ElementsAre("=HYPERLINK(\"x\")", "群, \"一\"\r\n二", "-1"));
+    const std::string bytes = read_file(today());
+    EXPECT_THAT(bytes, HasSubstr(",\"'=HYPERLINK(\"\"x\"\")\""));
+    EXPECT_THAT(bytes, HasSubstr(",'-1"));
+    EXPECT_THAT(bytes, HasSubstr(",\"群, \"\"一\"\"\r\n二\""));
   }
-  std::vector<std::string> titles;
-  read_index_file(today(), [&](IndexRow& row) { titles.push_back(row.title); });
-  EXPECT_THAT(titles, ElementsAre("=HYPERLINK(\"x\")", "群, \"一\"\r\n二", "-1"));
-  EXPECT_THAT(read_file(today()), HasSubstr(",\"'=HYPERLINK(\"\"x\"\")\"\r\n"));
-  EXPECT_THAT(read_file(today()), HasSubstr(",'-1\r\n"));
-  EXPECT_THAT(read_file(today()), HasSubstr(",\"群, \"\"一\"\"\r\n二\"\r\n"));
 }
 
 TEST_F(CodeIndexTest, AMarkTwiceAddsNoColumn) {
@@ -352,7 +417,7 @@ TEST_F(CodeIndexTest, HalfARowAtTheEndIsSetAsideOnceAndTheFileIsAddedTo) {
   for (const Case& c : std::vector<Case>{
            {"cut in the text", b_row.substr(0, b_row.find("/g/B") + 4)},
            {"cut after a comma", b_row.substr(0, b_row.find(",t,") + 1)},
-           {"cut before the line end", b_row.substr(0, b_row.size() - 2)},
+           {"cut before the last field", b_row.substr(0, b_row.rfind(','))},
            {"cut in a quoted field", "2026-12-18 10:00:00,f.jpg,\"https://weixin.qq.com/g/B,x"},
            {"cut in a character", "2026-12-18 10:00:00,\xE4\xB8"},
            {"cut in a doubled quote", "2026-12-18 10:00:00,f.jpg,\"a\""},
@@ -385,6 +450,18 @@ TEST_F(CodeIndexTest, HalfARowAtTheEndIsSetAsideOnceAndTheFileIsAddedTo) {
                           row(invite_a, 3, c.before.empty() ? "" : "2026-12-18")));
     EXPECT_THAT(problems, IsEmpty());
   }
+}
+
+// A last row that lacks only its line end, as a hand edit leaves it, is a
+// row: the run ends it and adds to the file, and its code is known.
+TEST_F(CodeIndexTest, AWholeLastRowWithoutItsLineEndIsARowAndTheFileIsAddedTo) {
+  const std::string b_row = row(invite_b, 0, "");
+  const std::string before = file_of(row(invite_a, 0, "")) + b_row.substr(0, b_row.size() - 2);
+  put(today(), before);
+  run().add(found(invite_b, 1));
+  EXPECT_EQ(read_file(today()), before + "\r\n" + row(invite_b, 1, "2026-12-18"));
+  EXPECT_THAT(folder_entries(folder("2026-12-18")), ElementsAre(index_name));
+  EXPECT_THAT(problems, IsEmpty());
 }
 
 // The files of the day that the folder lists, as far as runs add files, are

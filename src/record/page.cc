@@ -1,6 +1,7 @@
 #include "record/page.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "record/html.h"
@@ -39,13 +40,16 @@ constexpr std::string_view head =
     "box-shadow:0 1px 4px rgba(0,0,0,.15);padding:16px}\n"
     "h2{margin:0 0 10px;font-size:16px;line-height:1.4;text-align:center;overflow-wrap:anywhere}\n"
     "h2.none{font-weight:normal;color:#86909c}\n"
+    "hgroup{margin:0 0 10px;max-width:100%;text-align:center}\n"
+    "hgroup h2{margin:0}\n"
+    "hgroup p{margin:2px 0 0;font-size:13px;color:#4e5969;overflow-wrap:anywhere}\n"
     "div.code{display:flex;align-items:center;justify-content:center;width:264px;max-width:100%;"
     "aspect-ratio:1}\n"
     "div.code svg{display:block;max-width:100%;height:auto}\n"
     "div.none{color:#86909c;text-align:center}\n"
     "p.text{margin:12px 0 4px;font:14px/1.4 ui-monospace,Consolas,monospace;text-align:center;"
     "max-width:100%;overflow-wrap:anywhere}\n"
-    "p.left{margin:0 0 8px;font-weight:bold;color:#00a870}\n"
+    "p.left{margin:0 0 8px;font-weight:bold;color:#00a870;text-align:center}\n"
     "p.left.soon{color:#e37318}\n"
     "dl{display:grid;grid-template-columns:auto minmax(0,1fr);gap:2px 10px;justify-self:stretch;"
     "align-content:start;margin:0;font-size:13px}\n"
@@ -116,6 +120,9 @@ void summary(Writer& out, const PageModel& model) {
         << " 个仍有效的未列出。";
   }
   if (model.expired > 0) out << "已过期的 " << number(model.expired) << " 个未列出。";
+  if (model.expired_by_card > 0) {
+    out << "卡片写明已过期的 " << number(model.expired_by_card) << " 个未列出。";
+  }
   if (model.undated > 0) out << "发帖日期不明的 " << number(model.undated) << " 个未列出。";
   out << "</p>\n";
   for (const std::string& problem : model.problems) {
@@ -132,7 +139,19 @@ const std::string* headline(const CodeCard& card) {
   return titled == card.thread_titles.rend() ? nullptr : &*titled;
 }
 
-void title(Writer& out, const std::string* headline) {
+// The group's name where a card gave one, the thread's title beneath it;
+// else the title alone.
+void title(Writer& out, const CodeCard& card, const std::string* headline) {
+  if (!card.group_name.empty()) {
+    out << "<hgroup><h2>";
+    out.shown(card.group_name) << "</h2>";
+    if (headline) {
+      out << "<p>";
+      out.shown(*headline) << "</p>";
+    }
+    out << "</hgroup>\n";
+    return;
+  }
   if (!headline) {
     out << "<h2 class=\"none\">未记录帖子标题</h2>\n";
     return;
@@ -149,13 +168,39 @@ void drawing(Writer& out, const std::string& svg) {
   }
 }
 
-void days_left(Writer& out, const CodeCard& card) {
-  if (card.days_left == 0) {
-    out << "<p class=\"left soon\">今天是最后一天</p>\n";
-    return;
+// A day as a person says it: 1月10日, with the year where it is not the
+// page's.
+std::string spoken_day(const std::string& day, Date today) {
+  const std::optional<Date> date = parse_date(day);
+  if (!date) return day;
+  const std::string year = date->year == today.year ? "" : number(date->year) + "年";
+  return year + number(date->month) + "月" + number(date->day) + "日";
+}
+
+// Until when the code works, in words with the day: a page is read days
+// after it was written.
+void days_left(Writer& out, const CodeCard& card, Date today) {
+  out << (card.days_left <= 1 ? "<p class=\"left soon\">" : "<p class=\"left\">");
+  if (card.card_expiry.empty()) {
+    out << "按发帖日期推算，最晚 " << spoken_day(card.expiry, today) << "失效";
+  } else {
+    out << "卡片写明 " << spoken_day(card.card_expiry, today) << "前有效";
   }
-  out << (card.days_left == 1 ? "<p class=\"left soon\">" : "<p class=\"left\">") << "还剩 "
-      << number(card.days_left) << " 天</p>\n";
+  // The days left break onto a line of their own as a whole.
+  if (card.days_left == 0) {
+    out << "<span class=\"w\">（今天是最后一天）</span></p>\n";
+  } else {
+    out << "<span class=\"w\">（还剩 " << number(card.days_left) << " 天）</span></p>\n";
+  }
+}
+
+void forums(Writer& out, const CodeCard& card) {
+  out << "<dt>贴吧</dt><dd>";
+  for (std::size_t i = 0; i < card.forums.size(); ++i) {
+    if (i > 0) out << "、";
+    out.shown(card.forums[i]);
+  }
+  out << "</dd>\n";
 }
 
 // Each thread's link, and after it its title where that is not the card's.
@@ -186,14 +231,14 @@ void thumbnails(Writer& out, const CodeCard& card) {
   out << "</dd>\n";
 }
 
-void card_html(Writer& out, const CodeCard& card, const DrawCode& draw) {
+void card_html(Writer& out, const CodeCard& card, const DrawCode& draw, Date today) {
   out << "<article>\n";
   const std::string* heading = headline(card);
-  title(out, heading);
+  title(out, card, heading);
   drawing(out, draw(card.text));
   out << "<p class=\"text\">";
   out.shown(card.text, Breaks::at_separators) << "</p>\n";
-  days_left(out, card);
+  days_left(out, card, today);
   out << "<dl>\n<dt>首次发帖</dt><dd>" << card.first_post << "</dd>\n";
   out << "<dt>最晚失效</dt><dd>" << card.expiry << "</dd>\n";
   out << "<dt>发现</dt><dd>" << number(card.sightings) << " 次：";
@@ -202,6 +247,7 @@ void card_html(Writer& out, const CodeCard& card, const DrawCode& draw) {
     out << card.days[i];
   }
   out << "</dd>\n";
+  if (!card.forums.empty()) forums(out, card);
   if (!card.threads.empty()) thread_links(out, card, heading);
   if (!card.pictures.empty()) thumbnails(out, card);
   out << "</dl>\n</article>\n";
@@ -214,7 +260,7 @@ std::string page_html(const PageModel& model, const DrawCode& draw) {
   Writer out(page);
   summary(out, model);
   out << "<main>\n";
-  for (const CodeCard& card : model.cards) card_html(out, card, draw);
+  for (const CodeCard& card : model.cards) card_html(out, card, draw, model.today);
   out << "</main>\n</body>\n</html>\n";
   return page;
 }

@@ -1,6 +1,7 @@
 // The page of the codes that still work, img_ewm/index.html: one card for
-// each valid code text of every day's index (page_model.h), headed by its
-// thread's title, with the code drawn anew so that a phone scans it from
+// each valid code text of every day's index (page_model.h), headed by the
+// group's name its card prints (else by its thread's title), saying until
+// when it works, with the code drawn anew so that a phone scans it from
 // the monitor and the archive copies as thumbnails. It opens from the disk,
 // runs nothing and loads only those copies, by relative addresses: no
 // script, every outside text escaped and shown with its invisible
@@ -61,6 +62,7 @@ class CodePage {
     Date kept_for{};             // the day whose may_be_valid chose the rows
     std::vector<Sighting> rows;  // those that may_be_valid on kept_for
     CodeHistory fold;            // every row
+    std::string problem;         // what reading it found, named on the page as long as it stays
   };
 
   // A day folder's index files as last listed, and the folder's time then.
@@ -72,8 +74,7 @@ class CodePage {
   const std::vector<std::filesystem::path>& day_indexes(const std::filesystem::path& root,
                                                         const std::string& day);
   std::vector<std::string> refresh(const std::filesystem::path& root, Date today);
-  KnownFile read(const std::filesystem::path& file, const std::string& day, Date today,
-                 std::vector<std::string>& problems);
+  KnownFile read(const std::filesystem::path& file, const std::string& day, Date today);
   std::string html(const PageModel& model);
 
   std::filesystem::path work_dir_;

@@ -19,7 +19,7 @@
 #include "testing/fixture_server.h"
 #include "testing/headless_browser.h"
 #include "testing/page_probe.h"
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 #include "testing/shown_page.h"
 
 namespace tieba {
@@ -62,7 +62,7 @@ class PageInBrowser : public ChromiumPage {
 };
 
 TEST_F(PageInBrowser, AScreenshotReadBackGivesEveryValidCodeOnce) {
-  const std::string png = browser_->screenshot(page(), 1280, 1640);
+  const std::string png = browser_->screenshot(page(), 1280, 2100);
   std::vector<std::string> read = scan_symbols(decode_grey(png));
   std::vector<std::string> valid = testing::sample_valid_codes();
   std::sort(read.begin(), read.end());
@@ -82,13 +82,24 @@ TEST_F(PageInBrowser, TheDocumentHoldsNoScriptAndShowsMarkupAsText) {
   EXPECT_EQ(dom.find("javascript:"), std::string::npos) << dom;
   EXPECT_EQ(testing::element_texts(dom, "<p class=\"summary\">"),
             std::vector<std::string>{"更新于 2026-12-18：7 个仍有效的二维码，新发的在前。"
-                                     "已过期的 1 个未列出。"});
+                                     "已过期的 1 个未列出。卡片写明已过期的 1 个未列出。"});
   EXPECT_EQ(testing::card_texts(dom), testing::sample_valid_codes());
-  // The first two cards' threads have titles, the rest came from rows without.
+  // The first two cards' threads have titles, the rest came from rows
+  // without; the second's card named its group, above the title.
   EXPECT_EQ(testing::element_texts(dom, "<h2><bdi>"),
-            (std::vector<std::string>{"\"><script>alert(4)</script>", "互粉 交友一群"}));
+            (std::vector<std::string>{"\"><script>alert(4)</script>", "NLP技术交流5群"}));
+  EXPECT_EQ(testing::element_texts(dom, "<hgroup>"),
+            std::vector<std::string>{"NLP技术交流5群互粉 交友一群"});
   EXPECT_EQ(testing::element_texts(dom, "<h2 class=\"none\">"),
             std::vector<std::string>(5, "未记录帖子标题"));
+  const std::vector<std::string> lines = testing::element_texts(dom, "<p class=\"left\">");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "按发帖日期推算，最晚 12月25日失效（还剩 7 天）");
+  EXPECT_EQ(lines[1], "卡片写明 12月21日前有效（还剩 3 天）");
+  EXPECT_EQ(testing::element_texts(dom, "<p class=\"left soon\">"),
+            (std::vector<std::string>{"按发帖日期推算，最晚 12月19日失效（还剩 1 天）",
+                                      "按发帖日期推算，最晚 12月18日失效（今天是最后一天）"}));
+  EXPECT_EQ(dom.find("<b>"), std::string::npos) << "a forum's name is text";
   EXPECT_NE(dom.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
                      "img-src 'self'; "),
             std::string::npos)
@@ -214,7 +225,7 @@ TEST_F(PageWithPictures, ThumbnailsLoadFromTheArchiveAndNothingElseDoes) {
 // The page as the README shows it, thumbnails and all: a phone held to
 // the screen reads the codes drawn, and no thumbnail passes for one.
 TEST_F(PageWithPictures, AScreenshotReadsAsTheDrawnCodesOnly) {
-  const std::string png = browser_->screenshot(page(), 1280, 1640);
+  const std::string png = browser_->screenshot(page(), 1280, 2100);
   if (const char* keep = std::getenv("TIEBA_PAGE_SCREENSHOT")) {
     std::ofstream(keep, std::ios::binary) << png;
   }

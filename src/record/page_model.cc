@@ -23,13 +23,16 @@ struct Gathered {
   std::unordered_set<std::string_view> threads;
   std::set<std::pair<std::string_view, std::string_view>> pictures;  // day, file
   std::set<std::string_view> days;
+  std::unordered_set<std::string_view> forums;
+  std::string_view name_day;  // the day of the row the group's name is from
 };
 
 // A text that the rows show, and what orders its card.
 struct Candidate {
   bool valid = false;
   CodeSighting sighting{};
-  std::string_view last_day;  // the latest day of its rows
+  std::optional<Date> card_expiry;  // the earliest card date of its rows
+  std::string_view last_day;        // the latest day of its rows
   std::string_view text;
 };
 
@@ -51,6 +54,18 @@ void gather(Gathered& gathered, const Sighting& row, const PictureExists& exists
     card.pictures.push_back(row.day + "/" + row.file);
   }
   gathered.days.insert(row.day);
+  if (!row.forum.empty() && gathered.forums.insert(row.forum).second) {
+    card.forums.push_back(row.forum);
+  }
+  if (!row.group_name.empty() && row.day >= gathered.name_day) {
+    card.group_name = row.group_name;
+    gathered.name_day = row.day;
+  }
+}
+
+// The earlier of the two days, either of which may be none.
+void keep_earliest(std::optional<Date>& kept, std::optional<Date> day) {
+  if (day && (!kept || earlier_date(*day, *kept))) kept = day;
 }
 
 int day_key(Date date) { return date.year * 10000 + date.month * 100 + date.day; }
@@ -119,6 +134,13 @@ PageModel page_model(const std::vector<const Sighting*>& rows, const CodeHistory
       if (sighting) candidate.sighting = *sighting;
     }
     candidate.last_day = std::max<std::string_view>(candidate.last_day, row->day);
+    keep_earliest(candidate.card_expiry, post_day(row->card_expiry));
+  }
+  for (auto& [text, candidate] : texts) {
+    if (candidate.valid && candidate.card_expiry && earlier_date(*candidate.card_expiry, today)) {
+      candidate.valid = false;
+      ++model.expired_by_card;
+    }
   }
   const std::vector<const Candidate*> shown = chosen(texts, max_cards, model.more);
   std::unordered_map<std::string_view, Gathered> cards;
@@ -134,7 +156,10 @@ PageModel page_model(const std::vector<const Sighting*>& rows, const CodeHistory
     card.text = std::string(candidate->text);
     card.first_post = format_date(*candidate->sighting.earliest_post);
     card.expiry = format_date(expiry);
-    card.days_left = days_between(today, expiry);
+    const std::optional<Date> card_expiry = candidate->card_expiry;
+    const bool by_card = card_expiry && !earlier_date(expiry, *card_expiry);
+    if (by_card) card.card_expiry = format_date(*card_expiry);
+    card.days_left = days_between(today, by_card ? *card_expiry : expiry);
     card.days.assign(gathered.days.begin(), gathered.days.end());
     model.cards.push_back(std::move(card));
   }

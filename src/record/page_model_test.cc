@@ -162,5 +162,67 @@ TEST(PageModel, TheNewestCardsAreShownAndTheOthersCounted) {
   for (const CodeCard& card : five.cards) EXPECT_EQ(card.first_post, "2026-12-18") << card.text;
 }
 
+// What a card prints decides where it says less than the post date: a code
+// whose card says a day before today is left out, and counted apart from
+// those that 最晚失效 leaves out.
+TEST(PageModel, ACardsDateLeavesOutTheCodesItSaysHaveExpired) {
+  struct Case {
+    const char* posted;
+    const char* card;
+    int days_left;            // -1: left out
+    const char* card_expiry;  // as the card keeps it
+    int expired, expired_by_card;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"2026-12-17", "", 6, "", 0, 0},
+           {"2026-12-17", "2026-12-20", 2, "2026-12-20", 0, 0},
+           {"2026-12-17", "2026-12-18", 0, "2026-12-18", 0, 0},
+           {"2026-12-17", "2026-12-17", -1, "", 0, 1},
+           {"2026-12-17", "2026-09-04", -1, "", 0, 1},           // an old card posted again
+           {"2026-12-17", "2026/12/20", 2, "2026-12-20", 0, 0},  // as a spreadsheet saves it
+           {"2026-12-17", "2026-12-24", 6, "2026-12-24", 0, 0},
+           {"2026-12-17", "2026-12-25", 6, "", 0, 0},  // no later than 最晚失效
+           {"2026-12-17", "2026-12-40", 6, "", 0, 0},
+           {"2026-12-10", "2026-12-12", -1, "", 1, 0}}) {
+    SCOPED_TRACE(std::string(c.posted) + ", card " + c.card);
+    const PageModel model =
+        page_model({{"2026-12-18", kCode, kThread, c.posted, "a.jpg", "", "", c.card}},
+                   day("2026-12-18"), every_picture);
+    EXPECT_EQ(model.expired, c.expired);
+    EXPECT_EQ(model.expired_by_card, c.expired_by_card);
+    if (c.days_left < 0) {
+      EXPECT_TRUE(model.cards.empty());
+      continue;
+    }
+    ASSERT_EQ(model.cards.size(), 1u);
+    EXPECT_EQ(model.cards[0].days_left, c.days_left);
+    EXPECT_EQ(model.cards[0].card_expiry, c.card_expiry);
+    EXPECT_EQ(model.cards[0].expiry, "2026-12-24");
+  }
+}
+
+// A text found on several cards: the earliest date any of them gives, the
+// name of the newest row that has one, every forum once.
+TEST(PageModel, ATextOfSeveralRowsTakesTheEarliestCardDateAndTheNewestName) {
+  const std::vector<Sighting> rows{
+      {"2026-12-16", kCode, kThread, "2026-12-16", "a.jpg", "", "旧的群名", "2026-12-22", "互粉"},
+      {"2026-12-17", kCode, kThread, "2026-12-17", "b.jpg", "", "新的群名", "2026-12-23", "交友"},
+      {"2026-12-17", kCode, kThread, "2026-12-17", "c.jpg", "", "", "2026-12-20", "互粉"},
+      {"2026-12-18", kCode, kThread, "2026-12-18", "d.jpg", "", "", "", ""},
+      // One of kOther's cards says it expired yesterday: none of it is shown.
+      {"2026-12-18", kOther, kThread, "2026-12-18", "e.jpg", "", "群", "2026-12-25", ""},
+      {"2026-12-18", kOther, kThread, "2026-12-18", "f.jpg", "", "群", "2026-12-17", ""}};
+  const PageModel model = page_model(rows, day("2026-12-18"), every_picture, 1);
+  ASSERT_EQ(model.cards.size(), 1u);
+  EXPECT_EQ(model.more, 0) << "a code its card says expired is not valid";
+  EXPECT_EQ(model.expired_by_card, 1);
+  const CodeCard& card = model.cards[0];
+  EXPECT_EQ(card.text, kCode);
+  EXPECT_EQ(card.card_expiry, "2026-12-20");
+  EXPECT_EQ(card.days_left, 2);
+  EXPECT_EQ(card.group_name, "新的群名");
+  EXPECT_EQ(card.forums, (std::vector<std::string>{"互粉", "交友"}));
+}
+
 }  // namespace
 }  // namespace tieba

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/interrupt.h"
 #include "record/index.h"
 
 namespace tieba {
@@ -22,9 +21,11 @@ class Record {
 
   const std::filesystem::path& folder() const { return folder_; }
 
-  // Writes the archive copy of a picture once, as `name` (store_copy);
-  // throws Failure, or Interrupted when `interrupts` has one pending.
-  void archive(const std::string& name, std::string_view picture, Interrupts& interrupts);
+  // Writes the archive copy of a picture once, as `name` (store_copy), to
+  // the end even when an interrupt comes meanwhile. Throws Failure when it
+  // cannot be made, "无法存档图片 <copy>（<cause>）"; from then on the
+  // index's warnings no longer say that the pictures are archived as always.
+  void archive(const std::string& name, std::string_view picture);
 
   // Adds the row of one detection line to the day's index (CodeIndex::add).
   void add_row(const IndexRow& line) { index_.add(line); }

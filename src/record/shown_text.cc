@@ -44,6 +44,9 @@ bool is_pictograph(char32_t c) {
 
 bool is_tag(char32_t c) { return c >= 0xE0020 && c <= 0xE007F; }
 
+// What plain text shows as what it is: a tab and the line ends.
+bool is_layout(char32_t c) { return c == '\t' || c == '\r' || c == '\n'; }
+
 // Whether the invisible `c` is part of the character drawn before it:
 // a joiner between two emoji, a selector after a character that has
 // variants (or in a keycap), a tag of a flag. `before` is the character
@@ -57,9 +60,13 @@ bool joins(char32_t before, char32_t c, char32_t after) {
   return false;
 }
 
+// How a Shower writes: HTML text with its escapes marked up, HTML text
+// with the escapes alone, or plain text.
+enum class Form { markup, html, plain };
+
 class Shower {
  public:
-  Shower(std::string& out, bool markup) : out_(out), markup_(markup) {}
+  Shower(std::string& out, Form form) : out_(out), form_(form) {}
 
   // `text` with no separator that breaks it.
   void part(std::string_view text) {
@@ -75,10 +82,10 @@ class Shower {
       const Unit unit = unit_at(text, i);
       const std::size_t next = i + unit.bytes.size();
       const bool invisible =
-          !unit.utf8 || (is_invisible(unit.c) &&
+          !unit.utf8 || (is_invisible(unit.c) && !(form_ == Form::plain && is_layout(unit.c)) &&
                          !joins(before, unit.c, next < text.size() ? unit_at(text, next).c : 0));
       if (invisible) {
-        append_escaped(out_, text.substr(shown, i - shown));
+        keep(text.substr(shown, i - shown));
         shown = next;
         if (unit.utf8) {
           escape(unit.c > 0xFFFF ? "\\u{%X}" : "\\u%04X", unit.c, "看不见的字符");
@@ -89,14 +96,22 @@ class Shower {
       before = invisible ? 0 : unit.c;
       i = next;
     }
-    append_escaped(out_, text.substr(shown));
+    keep(text.substr(shown));
   }
 
  private:
+  void keep(std::string_view text) {
+    if (form_ == Form::plain) {
+      out_ += text;
+    } else {
+      append_escaped(out_, text);
+    }
+  }
+
   void escape(const char* format, char32_t c, std::string_view why) {
     char escaped[16];
     std::snprintf(escaped, sizeof escaped, format, static_cast<unsigned>(c));
-    if (!markup_) {
+    if (form_ != Form::markup) {
       out_ += escaped;
       return;
     }
@@ -108,7 +123,7 @@ class Shower {
   }
 
   std::string& out_;
-  bool markup_;
+  Form form_;
 };
 
 bool is_separator(char c) { return c == '/' || c == '_'; }
@@ -154,7 +169,7 @@ void show_in_parts(Shower& shower, std::string& out, std::string_view text) {
 
 void append_shown(std::string& out, std::string_view text, Breaks breaks) {
   out += "<bdi>";
-  Shower shower(out, true);
+  Shower shower(out, Form::markup);
   if (breaks == Breaks::at_separators) {
     show_in_parts(shower, out, text);
   } else {
@@ -164,7 +179,13 @@ void append_shown(std::string& out, std::string_view text, Breaks breaks) {
 }
 
 void append_shown_attribute(std::string& out, std::string_view text) {
-  Shower(out, false).part(text);
+  Shower(out, Form::html).part(text);
+}
+
+std::string shown_plain(std::string_view text) {
+  std::string out;
+  Shower(out, Form::plain).part(text);
+  return out;
 }
 
 }  // namespace tieba

@@ -35,4 +35,10 @@ void append_shown(std::string& out, std::string_view text, Breaks breaks = Break
 // person may read (an image's alternative text), quoted by ".
 void append_shown_attribute(std::string& out, std::string_view text);
 
+// The same characters as escapes, the rest as it is: the text as the page
+// shows it, for a file that a person reads as plain text (the index), where
+// "e\u202Egpj.exe" must not pass for "eexe.jpg" either. Tabs and line ends
+// stay, which plain text shows as what they are.
+std::string shown_plain(std::string_view text);
+
 }  // namespace tieba

@@ -79,5 +79,10 @@ TEST(AppendShownAttribute, EscapesWithoutMarkup) {
   EXPECT_EQ(out, "a\\u202E&quot;b\\xFF.jpg");
 }
 
+TEST(ShownPlain, EscapesWithoutMarkupAndLeavesTheRestAsItIs) {
+  EXPECT_EQ(shown_plain("互粉\u202E<b>\"&\u200B群\t\r\n\x01\U0001F468\u200D\U0001F469\xFF"),
+            "互粉\\u202E<b>\"&\\u200B群\t\r\n\\u0001\U0001F468\u200D\U0001F469\\xFF");
+}
+
 }  // namespace
 }  // namespace tieba

@@ -13,7 +13,7 @@
 #include "platform/errors.h"
 #include "screen/decoders.h"
 #include "screen/scan.h"
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 
 namespace tieba {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "testing/distorted_pictures.h"
-#include "testing/flood_pictures.h"
+#include "testing/pictures/distorted_pictures.h"
+#include "testing/pictures/flood_pictures.h"
 
 namespace tieba {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 
 namespace tieba {
 namespace {

@@ -10,10 +10,10 @@
 #include "screen/decode.h"
 #include "screen/invitation.h"
 #include "screen/scan.h"
-#include "testing/distorted_pictures.h"
 #include "testing/fakes.h"
-#include "testing/large_pictures.h"
-#include "testing/pictures.h"
+#include "testing/pictures/distorted_pictures.h"
+#include "testing/pictures/large_pictures.h"
+#include "testing/pictures/pictures.h"
 
 namespace tieba {
 namespace {

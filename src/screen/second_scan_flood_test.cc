@@ -14,7 +14,7 @@
 #include "screen/second_scan.h"
 #include "screen/sharpen.h"
 #include "screen/stage.h"
-#include "testing/flood_pictures.h"
+#include "testing/pictures/flood_pictures.h"
 
 namespace tieba {
 namespace {

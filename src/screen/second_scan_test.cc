@@ -6,10 +6,10 @@
 #include "gtest/gtest.h"
 #include "screen/invitation.h"
 #include "screen/scan.h"
-#include "testing/distorted_pictures.h"
-#include "testing/flood_pictures.h"
-#include "testing/group_pictures.h"
-#include "testing/posted_pictures.h"
+#include "testing/pictures/distorted_pictures.h"
+#include "testing/pictures/flood_pictures.h"
+#include "testing/pictures/group_pictures.h"
+#include "testing/pictures/posted_pictures.h"
 
 namespace tieba {
 namespace {
@@ -165,7 +165,7 @@ TEST(InvitationsInTest, LightCodesOnDarkAreReadInverted) {
     std::vector<std::string> data;
   };
   std::vector<Case> cases{{"turned, inverted", inverted(turned_picture(turned)), {turned}}};
-  for (const unsigned seed : {1u, 3u, 16u}) {
+  for (const unsigned seed : {1u, 3u, 51u}) {
     testing::GroupPicture group = testing::group_invitation(seed);
     cases.push_back({testing::kind_name(group.kind), decode_grey(group.body), group.data});
   }

@@ -24,7 +24,10 @@ void write_day(const fs::path& work_dir, const std::string& day,
         .thread = code.thread,
         .post_date = code.post_date,
         .picture = "http://tiebapic.baidu.com/forum/pic/item/" + std::to_string(second) + ".jpg",
-        .title = code.title};
+        .title = code.title,
+        .group_name = code.group_name,
+        .card_expiry = code.card_expiry,
+        .forum = code.forum};
     table.push_back(
         index_record(written_row(line, "", latest_expiry(code.post_date)), written_places()));
     if (!code.file.empty()) std::ofstream(folder / code.file, std::ios::binary) << "\xFF\xD8";
@@ -45,6 +48,7 @@ const std::string kEmoji = "🙂 福利群 " + kGroup + "AwYAAEm0ji";
 const std::string kLastDay = kGroup + "AwYAALa5t-dAy";
 const std::string kExpired = kGroup + "AwYAAOld-3xp";
 const std::string kSpreadsheet = "进群领福利 " + kGroup + "AwYAAGbk";
+const std::string kStaleCard = kGroup + "AwYAASta1e";
 
 // The index header and the words of kSpreadsheet in GBK, as a spreadsheet
 // on a Chinese Windows saves them.
@@ -73,13 +77,16 @@ void write_sample_days(const fs::path& work_dir, Date today) {
              {kImage, kThread + "06", day(3), file("image000image000", 3)}});
   fs::remove(work_dir / "img_ewm" / day(2) / file("chinese0chinese0", 2));
   write_day(work_dir, day(1),
-            {{kFresh, kThread + "07", day(1), file("fresh000fresh000", 1), "互粉 交友一群"},
-             {kEmoji, kThread + "08", day(1), file("emoji111emoji111", 1)}});
+            {{kFresh, kThread + "07", day(1), file("fresh000fresh000", 1), "互粉 交友一群",
+              "NLP技术交流5群", day(-3), "互粉"},
+             {kEmoji, kThread + "08", day(1), file("emoji111emoji111", 1), "", "", "", "交友"},
+             {kStaleCard, kThread + "12", day(1), file("stale000stale000", 1), "加群", "旧群",
+              day(20), "互粉"}});
   write_day(work_dir, day(0),
             {{kFresh, kThread + "09", day(1), file("fresh111fresh111", 1)},
              {kFresh, "javascript:alert(3)", day(1), file("fresh222fresh222", 1)},
              {kScript, kThread + "10", day(0), file("script00script00", 0),
-              "\"><script>alert(4)</script>"}});
+              "\"><script>alert(4)</script>", "", "", "<b>互粉</b>"}});
   const fs::path resaved = work_dir / "img_ewm" / day(4);
   fs::create_directories(resaved);
   std::ofstream(resaved / "index.csv", std::ios::binary)

@@ -17,6 +17,9 @@ struct IndexedCode {
   std::string post_date{};
   std::string file{};   // the archive copy; empty: none written
   std::string title{};  // the thread's title
+  std::string group_name{};
+  std::string card_expiry{};
+  std::string forum{};
 };
 
 // Writes img_ewm/<day>/index.csv under `work_dir` with a row for each code,
@@ -27,8 +30,9 @@ void write_day(const std::filesystem::path& work_dir, const std::string& day,
 // The eight days up to `today` with codes of every kind a card shows: one
 // seen on two days in two threads, texts in Chinese, with an emoji, made of
 // markup, a thread address that is no web address, a deleted archive copy,
-// codes on their last days, an expired code posted again, and a day whose
-// index a spreadsheet saved again in GBK.
+// codes on their last days, an expired code posted again, a code whose card
+// names its group and the day it works until, one whose card says it has
+// expired, and a day whose index a spreadsheet saved again in GBK.
 void write_sample_days(const std::filesystem::path& work_dir, Date today);
 // The texts of the sample's codes still valid on `today`, as the page
 // orders them.

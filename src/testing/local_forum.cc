@@ -7,11 +7,13 @@
 #include <regex>
 
 #include "platform/clock.h"
+#include "record/csv.h"
+#include "record/index_format.h"
 #include "screen/invitation.h"
 #include "testing/dialogue.h"
 #include "testing/fakes.h"
 #include "testing/forum_pages.h"
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 #include "walk/forum_site.h"
 
 namespace tieba::testing {
@@ -94,14 +96,20 @@ void LocalForum::check_index(const std::filesystem::path& work_dir,
                              const std::string& archived_name, const std::string& started,
                              const std::string& ended) const {
   const std::string index = read_file(work_dir / "img_ewm" / local_date_before(0) / "index.csv");
-  const std::string header =
-      "\xEF\xBB\xBF发现时间,文件,邀请链接,帖子,发帖日期,最晚失效,图片链接,此前发现,帖子标题\r\n";
+  const std::string header = std::string(byte_order_mark) + csv_line(index_header());
   const std::string found = index.substr(std::min(header.size(), index.size()), 19);
   EXPECT_LE(started, found);
   EXPECT_LE(found, ended);
-  EXPECT_EQ(index, header + found + "," + archived_name + "," + invite_prefix +
-                       "AbCdEfGhIjKlMnOp,https://tieba.baidu.com/p/1," + recent_ + "," +
-                       local_date_before(-5) + "," + pic_prefix + "sig1.jpg,,互粉 1\r\n");
+  const IndexRow row{.found = found,
+                     .file = archived_name,
+                     .invitation = invite_prefix + std::string("AbCdEfGhIjKlMnOp"),
+                     .thread = "https://tieba.baidu.com/p/1",
+                     .post_date = recent_,
+                     .expiry = local_date_before(-5),
+                     .picture = pic_prefix + std::string("sig1.jpg"),
+                     .title = "互粉 1",
+                     .forum = "互粉"};
+  EXPECT_EQ(index, header + csv_line(index_record(row, written_places())));
 }
 
 std::string LocalForum::expected_output(const std::string& archived_name) const {

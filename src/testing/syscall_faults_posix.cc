@@ -35,13 +35,20 @@ int run_in_child(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void fail_system_call(long call, int error) {
+void fail_system_call(long call, int error, int arg, unsigned value) {
+  // The low half of the argument, on a little-endian machine; any value
+  // when no argument is named.
+  const unsigned arg_at =
+      offsetof(seccomp_data, args) + 8 * static_cast<unsigned>(arg < 0 ? 0 : arg);
+  const unsigned char other_value = arg < 0 ? 0 : 1;  // the jump past the failure
   sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, arg_at),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 0, other_value),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & 0xffff)),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };

@@ -36,8 +36,9 @@ void print_closing(Console& console) {
 // One walk's state: its tools, what it sends, and what it has done so far.
 class ForumWalk {
  public:
-  ForumWalk(const WalkTools& tools, const Headers& headers, const PictureStep& picture_step)
-      : tools_(tools), headers_(headers), picture_step_(picture_step) {}
+  ForumWalk(const WalkTools& tools, const Headers& headers, std::string_view forum,
+            const PictureStep& picture_step)
+      : tools_(tools), headers_(headers), forum_(forum), picture_step_(picture_step) {}
 
   // False when the page showed no title blocks (the blocked notice).
   bool walk_page(std::string_view forum, long long page_index);
@@ -49,11 +50,14 @@ class ForumWalk {
   void handle_thread(std::string_view block);
   ThreadOutcome visit_thread(std::string_view block);
   void hand_on(const PictureLink& link);
+  void say_skipped(const std::string& what);
 
   const WalkTools& tools_;
   const Headers& headers_;
+  const std::string forum_;  // as the user typed it
   const PictureStep& picture_step_;
   WalkCounts counts_;
+  std::string thread_;  // the address of the thread under way, once printed
 };
 
 std::string ForumWalk::fetch_page(const std::string& url) {
@@ -88,17 +92,26 @@ bool ForumWalk::walk_page(std::string_view forum, long long page_index) {
   return true;
 }
 
-// Every failure within a thread, an interrupt included, drops that thread
-// without a word; a dropped thread gets no pause.
+// Every failure within a thread drops that thread without a word, but for
+// an interrupt, which is said; a dropped thread gets no pause.
 void ForumWalk::handle_thread(std::string_view block) {
+  thread_.clear();
   try {
     if (visit_thread(block) == ThreadOutcome::handled) {
       tools_.sleeper.sleep_seconds(thread_pause_seconds);
     }
     tools_.interrupts.throw_if_pending();  // one that came during the thread drops it
+  } catch (const Interrupted&) {
+    if (!thread_.empty()) say_skipped(thread_);
   } catch (...) {
     // ThreadOutcome::failed: nothing more is said or done for this thread.
   }
+}
+
+// On a line of its own after the "^C" that a terminal shows at the cursor.
+void ForumWalk::say_skipped(const std::string& what) {
+  tools_.console.line("");
+  tools_.console.line("已跳过：" + what);
 }
 
 ThreadOutcome ForumWalk::visit_thread(std::string_view block) {
@@ -106,6 +119,7 @@ ThreadOutcome ForumWalk::visit_thread(std::string_view block) {
   const std::string address = link ? thread_address(*link) : "";
   if (address.empty()) return ThreadOutcome::no_link;
   tools_.console.line(address);
+  thread_ = address;
   ++counts_.threads;
   const std::string page = fetch_page(address);
   const std::optional<std::string_view> tail = find_tail_text(page);
@@ -124,36 +138,34 @@ ThreadOutcome ForumWalk::visit_thread(std::string_view block) {
   const std::string title = thread_title(block);
   for (std::string_view signature : find_picture_signatures(*body)) {
     if (has_control_character(signature)) continue;  // it would reach the console
-    hand_on({pic_prefix + std::string(signature) + ".jpg", post_date, address, title});
+    hand_on({pic_prefix + std::string(signature) + ".jpg", post_date, address, title, forum_});
   }
   return ThreadOutcome::handled;
 }
 
-// Prints the link and screens it; whatever goes wrong drops this picture only.
+// Prints the link and screens it; whatever goes wrong drops this picture
+// only. An interrupt that came while the step wrote what it found, which it
+// finishes, stays for the next wait to take: it skips what comes next.
 void ForumWalk::hand_on(const PictureLink& link) {
   tools_.console.line(link.url);
   ++counts_.pictures;
   PictureReport report{.read = false};
   try {
     report = picture_step_(link);
+  } catch (const Interrupted&) {
+    say_skipped(link.url);
   } catch (...) {
-    report.read = false;
   }
   counts_.codes += report.codes;
   if (!report.read) ++counts_.unread;
-  // An interrupt that came while the step held them (writing the index)
-  // came after the picture was done: it is taken here and skips nothing.
-  try {
-    tools_.interrupts.throw_if_pending();
-  } catch (...) {
-  }
+  if (report.lost) ++counts_.lost;
 }
 
 }  // namespace
 
 WalkCounts walk_forum(const WalkTools& tools, const Headers& headers, std::string_view forum,
                       long long pages, const PictureStep& picture_step) {
-  ForumWalk walk(tools, headers, picture_step);
+  ForumWalk walk(tools, headers, forum, picture_step);
   constexpr long long last_page = std::numeric_limits<long long>::max() / threads_per_page;
   for (long long page_index = 0; page_index < pages && page_index <= last_page; ++page_index) {
     if (!walk.walk_page(forum, page_index)) break;

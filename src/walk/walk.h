@@ -29,16 +29,18 @@ struct PictureLink {
   std::string post_date;  // as the thread page writes it
   std::string thread;     // the thread address
   std::string title;      // the thread's title on the list page (thread_title.h)
+  std::string forum;      // the forum walked, as the user typed it
 };
 
 // What the picture step reports back.
 struct PictureReport {
-  bool read = true;  // false when the picture could not be screened
-  int codes = 0;     // detection lines printed for it
+  bool read = true;   // false when the picture could not be screened
+  int codes = 0;      // detection lines printed for it
+  bool lost = false;  // it carries codes, but its archive copy could not be made
 };
 
-// Screens one picture; an exception it lets through (an interrupt, say)
-// drops that picture only.
+// Screens one picture; an exception it lets through drops that picture
+// only, and an interrupt (Interrupted) is said: "已跳过：<link>".
 using PictureStep = std::function<PictureReport(const PictureLink&)>;
 
 // How one thread ended.
@@ -57,6 +59,7 @@ struct WalkCounts {
   long long recent = 0;    // post dates printed (they passed the cutoff)
   long long pictures = 0;  // picture links handed to the picture step
   long long unread = 0;    // pictures that could not be screened
+  long long lost = 0;      // pictures with codes whose archive copy could not be made
   long long codes = 0;     // detection lines printed
 };
 

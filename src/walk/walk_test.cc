@@ -20,6 +20,7 @@ std::string picture(const std::string& sig) { return std::string(pic_prefix) + s
 
 struct Seen {
   std::string url, post_date, thread;
+  std::string forum = "abc";  // every link names the forum walked, as typed
   bool operator==(const Seen&) const = default;
 };
 
@@ -27,7 +28,7 @@ class ForumWalkTest : public ::testing::Test {
  protected:
   WalkCounts walk(long long pages) {
     return walk_forum(tools, kHeaders, "abc", pages, [this](const PictureLink& link) {
-      seen.push_back({link.url, link.post_date, link.thread});
+      seen.push_back({link.url, link.post_date, link.thread, link.forum});
       return step(link);
     });
   }

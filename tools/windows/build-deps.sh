@@ -32,6 +32,14 @@ zbar 0.23.92-7+deb12u1 0.23.92-7
 curl 7.88.1-10+deb12u15 7.88.1-10+deb12u14 7.88.1-10+deb12u12 7.88.1-10
 qrencode 4.1.1-1
 zxing-cpp 1.4.0-3
+leptonlib 1.82.0-3
+tesseract 5.3.0-2
+freetype 2.12.1+dfsg-5+deb12u4 2.12.1+dfsg-5+deb12u3 2.12.1+dfsg-5
+"
+# The recogniser's models, from Debian's binary packages: package, version.
+MODELS="
+tesseract-ocr-chi-sim 1:4.1.0-2
+tesseract-ocr-eng 1:4.1.0-2
 "
 # Source package, its version, and the same upstream release in $SOURCES
 # for mirrors that list the package but lack its files.
@@ -50,7 +58,7 @@ export CC=$HOST-gcc-posix CXX=$HOST-g++-posix AR=$HOST-ar RANLIB=$HOST-ranlib
 export PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig PKG_CONFIG_PATH=
 
 stamp() {
-  echo "$VERSIONS$LOCAL"
+  echo "$VERSIONS$LOCAL$MODELS"
   dpkg-query -W -f='${Version}\n' googletest 2>/dev/null || true
   cat "$0" "$TOOLCHAIN" "$ROOT/src/platform/iconv_win32.c" "$ROOT/src/platform/iconv_win32.h" |
     sha256sum
@@ -283,6 +291,68 @@ build_test_libs() {
   cmake --install "$CACHE/build/googletest" >/dev/null
 }
 
+# Leptonica as Tesseract needs it, handed grey rasters: without image
+# libraries, which it would otherwise link in from the prefix by itself
+# (webp is looked for with find_library, which the DISABLE flags do not stop).
+build_leptonica() {
+  cmake_dep leptonlib -DSW_BUILD=OFF -DBUILD_PROG=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GIF=ON -DCMAKE_DISABLE_FIND_PACKAGE_JPEG=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_TIFF=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON \
+    -DWEBP_LIBRARY= -DWEBPMUX_LIBRARY= -DJP2K_LIBRARY=
+}
+
+# Tesseract's LSTM recogniser alone (Debian's models have no legacy part),
+# without -march=native (its SIMD variants are chosen at run time), and
+# without the debug fonts and image writing that want libtiff and libpng.
+# Its CMakeLists names Ws2_32, which mingw ships as libws2_32.a.
+build_tesseract() {
+  s=$(srcdir tesseract)
+  sed -i 's/\bWs2_32\b/ws2_32/g' "$s/CMakeLists.txt"
+  cmake_dep tesseract -DSW_BUILD=OFF -DBUILD_TRAINING_TOOLS=OFF -DDISABLE_CURL=ON \
+    -DDISABLE_ARCHIVE=ON -DGRAPHICS_DISABLED=ON -DOPENMP_BUILD=OFF -DBUILD_TESTS=OFF \
+    -DINSTALL_CONFIGS=OFF -DCOMPILER_SUPPORTS_MARCH_NATIVE=OFF -DDISABLED_LEGACY_ENGINE=ON \
+    -DCMAKE_CXX_FLAGS="-DTESSERACT_DISABLE_DEBUG_FONTS -DTESSERACT_IMAGEDATA_AS_PIX"
+}
+
+# fetch_models: the model packages of MODELS, downloaded into $CACHE/src/models.
+fetch_models() {
+  dir=$CACHE/src/models
+  mkdir -p "$dir"
+  echo "$MODELS" | while read -r pkg v; do
+    [ -n "$pkg" ] || continue
+    ls "$dir/${pkg}_"*.deb >/dev/null 2>&1 && continue
+    (cd "$dir" && apt-get download -qq "$pkg=$v" 2>/dev/null) ||
+      { echo "no binary package $pkg $v" >&2; exit 1; }
+    echo "model package: $pkg $v"
+  done
+}
+
+# The models go to prefix/share/tessdata, from which the exe embeds them.
+install_models() {
+  b=$CACHE/build/models
+  mkdir -p "$b" "$PREFIX/share/tessdata"
+  for deb in "$CACHE/src/models/"*.deb; do
+    dpkg-deb -x "$deb" "$b"
+  done
+  for language in chi_sim eng; do
+    cp "$b/usr/share/tesseract-ocr/5/tessdata/$language.traineddata" "$PREFIX/share/tessdata/"
+  done
+}
+
+build_ocr() {
+  build_leptonica
+  build_tesseract
+  install_models
+}
+
+# FreeType draws the text of the tests' card pictures; no other library.
+build_freetype() {
+  cmake_dep freetype -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_BROTLI=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$PREFIX/include" \
+    -DZLIB_LIBRARY="$PREFIX/lib/libz.a"
+}
+
 # The slow configure scripts run side by side; each part logs to build/NAME.log.
 build_all() {
   rm -rf "$PREFIX" "$CACHE/build"
@@ -290,7 +360,8 @@ build_all() {
   build_iconv
   build_zlib
   pids=""
-  for part in build_zbar build_curl build_images build_zxing build_test_libs; do
+  for part in build_zbar build_curl build_images build_zxing build_ocr build_freetype \
+    build_test_libs; do
     ($part >"$CACHE/build/$part.log" 2>&1) &
     pids="$pids $!:$part"
   done
@@ -317,6 +388,7 @@ main() {
   done <<EOF
 $VERSIONS
 EOF
+  fetch_models
   remove_source_entries
   build_all
   stamp >"$CACHE/stamp"

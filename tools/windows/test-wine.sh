@@ -3,8 +3,9 @@
 # a fresh prefix, then the end-to-end tests of tieba_cai.exe, which the Linux
 # test program runs in a private network, each in a copy of that prefix. The
 # prefix is thrown away afterwards. Last, the screening's recall lines of
-# tieba_tests.exe, one for each generated set, must equal the Linux build's:
-# the same codes found on the same pictures.
+# tieba_tests.exe, one for each generated set, and its card reading lines
+# must equal the Linux build's: the same codes found and the same names and
+# dates read on the same pictures.
 #   tools/windows/test-wine.sh [gtest options for the unit tests...]
 # $TIEBA_WIN_BUILD names the Windows build folder (default build/windows),
 # $TIEBA_LINUX_BUILD the Linux one (default build/release, brought up to date).
@@ -39,6 +40,12 @@ status=0
 wine "$BUILD/tieba_tests.exe" "$@" >"$UNIT_LOG" 2>&1 || status=$?
 cat "$UNIT_LOG"
 [ "$status" = 0 ] || exit "$status"
+# A crash in a thread can end the process with status 0 under Wine: the run
+# counts only if gtest got to its last lines.
+if ! tr -d '\r' <"$UNIT_LOG" | grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.'; then
+  echo "tieba_tests.exe ended before its tests did (see above)" >&2
+  exit 1
+fi
 
 # The end-to-end tests copy the prefix: its server ends first, so that the
 # registry is on disk.
@@ -47,22 +54,29 @@ cmake -S "$ROOT" -B "$LINUX" >/dev/null
 cmake --build "$LINUX" -j "$JOBS" --target tieba_tests >/dev/null
 TIEBA_WINE_EXE="$BUILD/tieba_cai.exe" "$LINUX/tieba_tests" --gtest_filter='WineExecutable.*:WineIndexRuns.*:WineIndexFaults.*'
 
-# Per picture, what the screening found: the Linux build's line, made now
-# from the same sources, is what tieba_tests.exe must have printed.
-RECALL_LINES='^((posted|group) )?recall: '
-wine_recall=$(tr -d '\r' <"$UNIT_LOG" | grep -E "$RECALL_LINES" || true)
+# Per picture, what the screening found, and per card what was read: the
+# Linux build's lines, made now from the same sources by the same tests,
+# are what tieba_tests.exe must have printed.
+COMPARED_LINES='^(((posted|group) )?recall|card reading): '
+wine_lines=$(tr -d '\r' <"$UNIT_LOG" | grep -E "$COMPARED_LINES" || true)
+# The tests that printed them, from the "[ RUN      ] Suite.Name" line before each.
+printing_tests=$(tr -d '\r' <"$UNIT_LOG" | awk -v lines="$COMPARED_LINES" '
+  /^\[ RUN +\] / { test = $NF } $0 ~ lines && test != "" { print test }' | sort -u | paste -sd :)
 if grep -q '^TIEBA_ZXING:BOOL=OFF$' "$BUILD/CMakeCache.txt" 2>/dev/null; then
   echo "recall not compared: tieba_tests.exe was built with -DTIEBA_ZXING=OFF (ZBar alone)"
-elif [ -z "$wine_recall" ] && [ $# -gt 0 ]; then
+elif [ -z "$wine_lines" ] && [ $# -gt 0 ]; then
   echo "recall not compared: the gtest options left its test out"
 else
-  linux_recall=$("$LINUX/tieba_tests" --gtest_filter='ScreeningRecallTest.*' 2>/dev/null |
-    grep -E "$RECALL_LINES" || true)
-  if [ -z "$wine_recall" ] || [ "$wine_recall" != "$linux_recall" ]; then
-    printf 'recall differs from the Linux build:\n  Linux:\n%s\n  Wine:\n%s\n' \
-      "${linux_recall:-none}" "${wine_recall:-none}" >&2
+  linux_lines=""
+  if [ -n "$printing_tests" ]; then
+    linux_lines=$("$LINUX/tieba_tests" --gtest_filter="$printing_tests" 2>/dev/null |
+      grep -E "$COMPARED_LINES" || true)
+  fi
+  if [ -z "$wine_lines" ] || [ "$wine_lines" != "$linux_lines" ]; then
+    printf 'recall or card reading differs from the Linux build (%s):\n  Linux:\n%s\n  Wine:\n%s\n' \
+      "${printing_tests:-no test printed}" "${linux_lines:-none}" "${wine_lines:-none}" >&2
     exit 1
   fi
-  echo "the same pictures found under Wine as on Linux, one by one:"
-  printf '%s\n' "$wine_recall" | sed 's/: \([^:]*\)$//; s/^/  /'
+  echo "the same pictures found and the same cards read under Wine as on Linux, one by one:"
+  printf '%s\n' "$wine_lines" | sed 's/: \([^:]*\)$//; s/^/  /'
 fi

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 
 namespace tieba::testing {
 

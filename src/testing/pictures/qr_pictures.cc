@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 
 namespace tieba::testing {
 

@@ -1,8 +1,8 @@
-#include "testing/picture_drawing.h"
+#include "testing/pictures/picture_drawing.h"
 
 #include <algorithm>
 
-#include "testing/distorted_pictures.h"
+#include "testing/pictures/distorted_pictures.h"
 
 namespace tieba::testing {
 

@@ -4,8 +4,10 @@
 // that tells how long it is valid), a card forwarded into a dark chat or a
 // dark card into a bright one, banners of up to 4096 × 1400 with two codes,
 // long screenshots of 1080 × 4000 and more, and cards with a corner covered
-// by a sticker or a thumb. Text is drawn as signs of writing. The same seed
-// makes the same bytes in every build (see picture_effects.h).
+// by a sticker or a thumb. The cards' names and validity lines, and the
+// banners' names, are real text (card_drawing.h); the chats' messages are
+// signs of writing. The same seed makes the same bytes in every build (see
+// picture_effects.h and text_drawing.h).
 #pragma once
 
 #include <string>

@@ -1,13 +1,13 @@
-#include "testing/posted_pictures.h"
+#include "testing/pictures/posted_pictures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <random>
 
-#include "testing/distorted_pictures.h"
-#include "testing/picture_drawing.h"
-#include "testing/picture_effects.h"
+#include "testing/pictures/distorted_pictures.h"
+#include "testing/pictures/picture_drawing.h"
+#include "testing/pictures/picture_effects.h"
 
 namespace tieba::testing {
 

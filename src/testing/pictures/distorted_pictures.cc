@@ -1,10 +1,10 @@
-#include "testing/distorted_pictures.h"
+#include "testing/pictures/distorted_pictures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 
-#include "testing/picture_effects.h"
+#include "testing/pictures/picture_effects.h"
 
 namespace tieba::testing {
 

@@ -1,5 +1,5 @@
 // Pictures and their encoders; the QR scenes are in qr_pictures.cc.
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 
 #include <gif_lib.h>
 #include <png.h>

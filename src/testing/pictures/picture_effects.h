@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 
 namespace tieba::testing {
 

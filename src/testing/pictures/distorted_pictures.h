@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/pictures.h"
+#include "testing/pictures/pictures.h"
 
 namespace tieba::testing {
 

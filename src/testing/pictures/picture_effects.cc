@@ -1,4 +1,4 @@
-#include "testing/picture_effects.h"
+#include "testing/pictures/picture_effects.h"
 
 #include <algorithm>
 #include <cmath>

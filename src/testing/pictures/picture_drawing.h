@@ -6,8 +6,8 @@
 #include <optional>
 #include <random>
 
-#include "testing/picture_effects.h"
-#include "testing/pictures.h"
+#include "testing/pictures/picture_effects.h"
+#include "testing/pictures/pictures.h"
 
 namespace tieba::testing {
 

@@ -1,4 +1,4 @@
-#include "testing/flood_pictures.h"
+#include "testing/pictures/flood_pictures.h"
 
 #include <algorithm>
 #include <array>

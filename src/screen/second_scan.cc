@@ -90,9 +90,10 @@ bool patterns_seen(const ReadingState& state, const Gate& gate) {
   });
 }
 
-// Where the gate copy shows no pattern: a copy shrunk by faint_factor or
-// more, to faint_pixels at most, and divided by its local mean, where codes too faint for the gate
-// copy's threshold (low contrast, haze, moiré) show their patterns.
+// Where the gate copy shows no pattern that opens the gate: a copy shrunk by
+// faint_factor or more, to faint_pixels at most, and divided by its local
+// mean, where codes too faint for the gate copy's threshold (low contrast,
+// haze, moiré) show their patterns.
 Stage faint_search_stage(const Gate& gate) {
   return {"faint search", beyond,
           [gate](const ReadingState& state) {

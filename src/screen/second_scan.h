@@ -5,7 +5,8 @@
 // - ZBar on the raster;
 // - a finder search in the gate_sharpening copy of the raster, which counts
 //   the QR finder patterns that ZXing-cpp's own search would have to join;
-// - ZXing-cpp on the raster, where the search saw a candidate;
+// - ZXing-cpp on the raster, where the search saw a pattern in it or a
+//   candidate in one of ZXing-cpp's shrunk layers;
 // - only where the search saw light_patterns_seen patterns with a light
 //   core: ZXing-cpp, then ZBar for QR codes alone, on the raster inverted,
 //   for codes drawn light on a dark ground (dark mode);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -71,24 +72,37 @@ std::vector<std::string> walk_bodies() {
   return bodies;
 }
 
-const std::vector<CostSet>& cost_sets() {
-  static const std::vector<CostSet> sets = [] {
-    std::vector<CostSet> made{{"walk", 1.15, walk_bodies()},
-                              {"photos", 1.2, {}},
-                              {"posted", 1.2, {}},
-                              {"group", 1.2, {}},
-                              {"dark_cards", 1.4, group_bodies(testing::GroupKind::dark_card, 40)},
-                              {"other_codes", 1.2, {}}};
-    for (unsigned i = 0; i < 100; ++i) made[1].bodies.push_back(testing::photo_without_code(i));
-    for (unsigned i = 0; i < 60; ++i)
-      made[2].bodies.push_back(testing::posted_without_code(i).jpeg);
-    for (unsigned i = 0; i < testing::group_set_size; ++i) {
-      made[3].bodies.push_back(testing::group_invitation(i).body);
+std::vector<std::string> made(unsigned count, const std::function<std::string(unsigned)>& make) {
+  std::vector<std::string> bodies;
+  for (unsigned i = 0; i < count; ++i) bodies.push_back(make(i));
+  return bodies;
+}
+
+// Set `index`, made the first time it is asked for: under callgrind, making
+// every set would take longer than measuring one.
+const CostSet& cost_set(std::size_t index) {
+  static std::map<std::size_t, CostSet> sets;
+  if (auto found = sets.find(index); found != sets.end()) return found->second;
+  const auto set = [index]() -> CostSet {
+    switch (index) {
+      case 0:
+        return {"walk", 1.15, walk_bodies()};
+      case 1:
+        return {"photos", 1.2, made(100, testing::photo_without_code)};
+      case 2:
+        return {"posted", 1.2,
+                made(60, [](unsigned i) { return testing::posted_without_code(i).jpeg; })};
+      case 3:
+        return {"group", 1.2, made(testing::group_set_size, [](unsigned i) {
+                  return testing::group_invitation(i).body;
+                })};
+      case 4:
+        return {"dark_cards", 1.4, group_bodies(testing::GroupKind::dark_card, 40)};
+      default:
+        return {"other_codes", 1.2, made(30, other_code)};
     }
-    for (unsigned i = 0; i < 30; ++i) made[5].bodies.push_back(other_code(i));
-    return made;
-  }();
-  return sets;
+  };
+  return sets.emplace(index, set()).first->second;
 }
 
 double thread_seconds() {
@@ -141,7 +155,7 @@ void against_floor(benchmark::State& state, const CostSet& set,
 
 // Argument: the set. The whole screening against the floor, and the target.
 void BM_ScreeningAgainstFloor(benchmark::State& state) {
-  const CostSet& set = cost_sets()[std::size_t(state.range(0))];
+  const CostSet& set = cost_set(std::size_t(state.range(0)));
   against_floor(state, set, {{"whole", {}}});
   const double ratio = state.counters["whole_ratio"];
   state.counters["target"] = set.target;
@@ -154,7 +168,7 @@ BENCHMARK(BM_ScreeningAgainstFloor)->DenseRange(0, 5)->Iterations(5)->Unit(bench
 // scan_symbols() and half of decode_grey(), the screening invitations_in()
 // and the other half.
 void BM_ScreeningOnce(benchmark::State& state) {
-  against_floor(state, cost_sets()[std::size_t(state.range(0))], {{"whole", {}}});
+  against_floor(state, cost_set(std::size_t(state.range(0))), {{"whole", {}}});
 }
 BENCHMARK(BM_ScreeningOnce)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -180,7 +194,7 @@ void BM_CutsAgainstFloor(benchmark::State& state) {
   candidates.zxing_gate = candidate;
   patterns.zxing_gate = pattern;
   issue_four = {.gate_module_floor = false, .zxing_gate = candidate};
-  against_floor(state, cost_sets()[std::size_t(state.range(0))],
+  against_floor(state, cost_set(std::size_t(state.range(0))),
                 {{"none", none},
                  {"zxing_first", zxing_first},
                  {"qr_only", qr_only},
@@ -196,7 +210,7 @@ BENCHMARK(BM_CutsAgainstFloor)->DenseRange(0, 5)->Iterations(3)->Unit(benchmark:
 // Argument: the set. Each stage's reading timed on its own, as a share of
 // decoding and ZBar.
 void BM_StageShares(benchmark::State& state) {
-  const CostSet& set = cost_sets()[std::size_t(state.range(0))];
+  const CostSet& set = cost_set(std::size_t(state.range(0)));
   state.SetLabel(set.name);
   std::map<std::string, double> spent;
   double floor = 0;

@@ -13,12 +13,14 @@ cd "$(dirname "$0")"
 ROOT=$(pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-# What the program needs to be built; the tests, benchmarks and fuzz targets
+# What the program needs to be built (and, for the text on group cards, the
+# recogniser's two models at run time); the tests, benchmarks and fuzz targets
 # need the rest as well (a test CA, a local server, a private network, a
 # browser for the page, clang for libFuzzer).
 PROGRAM_PACKAGES="build-essential cmake pkg-config libcurl4-openssl-dev libzbar-dev
-  libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev libzxing-dev zlib1g-dev"
-TEST_PACKAGES="clang libclang-rt-14-dev python3 openssl libgtest-dev libgmock-dev
+  libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev libzxing-dev zlib1g-dev
+  libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-eng"
+TEST_PACKAGES="clang clang-format libclang-rt-14-dev python3 openssl libgtest-dev libgmock-dev
   libbenchmark-dev libqrencode-dev iproute2 util-linux chromium fonts-wqy-microhei
   fonts-noto-color-emoji libfreetype-dev fonts-noto-cjk"
 
@@ -65,6 +67,11 @@ windows() {
   sh "$ROOT/tools/windows/build.sh"
 }
 
+# The Windows build's upstream tarballs, checked before anything is built.
+windows_sources() {
+  sh "$ROOT/tools/windows/check-sources.sh"
+}
+
 case "${1:-}" in
   build) program_deps; build "$ROOT/build/app" -DBUILD_TESTING=OFF ;;
   run)
@@ -73,6 +80,7 @@ case "${1:-}" in
     exec "$ROOT/build/app/tieba_cai"
     ;;
   test)
+    windows_sources
     deps
     build "$ROOT/build/release"
     run_tests "$ROOT/build/release"
@@ -84,7 +92,7 @@ case "${1:-}" in
     windows
     sh "$ROOT/tools/windows/test-wine.sh"
     ;;
-  windows) windows ;;
+  windows) windows_sources; windows ;;
   bench) deps; build "$ROOT/build/release"; "$ROOT/build/release/tieba_bench" ;;
   fuzz) deps; fuzz "${FUZZ_SECONDS:-60}" ;;
   *) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;

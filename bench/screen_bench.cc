@@ -7,16 +7,22 @@
 // pictures against the floor of decoding and ZBar.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <png.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <webp/encode.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <stdexcept>
 #include <string>
 
+#include "child_memory.h"
 #include "platform/errors.h"
 #include "screen/decode.h"
 #include "screen/scan.h"
@@ -65,54 +71,6 @@ void BM_DecodeAlone580(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeAlone580)->Unit(benchmark::kMillisecond);
 
-// Kibibytes of a "VmRSS:"-style line of /proc/self/status.
-double status_kib(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size()));
-  }
-  return 0;
-}
-
-double cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-struct Memory {
-  double start_kib = 0;  // resident when the work began
-  double peak_kib = 0;   // highest resident size while it ran
-  double cpu_s = 0;      // processor time the work took
-  bool ok = false;
-};
-
-Memory in_child(const std::function<bool()>& work) {
-  int channel[2];
-  if (pipe(channel) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(channel[0]);
-    malloc_trim(0);  // what making the picture freed is not counted as in use
-    Memory memory{status_kib("VmRSS:"), 0, 0, false};
-    const double cpu_start = cpu_seconds();
-    memory.ok = work();
-    memory.cpu_s = cpu_seconds() - cpu_start;
-    memory.peak_kib = status_kib("VmHWM:");
-    const bool sent = write(channel[1], &memory, sizeof memory) == sizeof memory;
-    _exit(sent ? 0 : 1);
-  }
-  close(channel[1]);
-  Memory memory;
-  const bool got = read(channel[0], &memory, sizeof memory) == sizeof memory;
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!got) memory.ok = false;
-  return memory;
-}
-
 void BM_PeakMemory4000(benchmark::State& state) {
   const std::string body = testing::encode_jpeg(testing::qr_picture({invite}, 4000, 4000));
   for (auto _ : state) {
@@ -136,14 +94,17 @@ void screen_in_child(benchmark::State& state, const std::string& body) {
   struct Outcome {
     bool refused = false;
     double raster_mp = 0;
+    double decode_s = 0;
   };
   for (auto _ : state) {
     int channel[2];
     if (pipe(channel) != 0) break;
     const Memory memory = in_child([&] {
       Outcome outcome;
+      const double start = cpu_seconds();
       try {
         const GreyImage image = decode_grey(body);
+        outcome.decode_s = cpu_seconds() - start;
         outcome.raster_mp = image.pixels.size() / 1e6;
         benchmark::DoNotOptimize(invitations_in(image));
       } catch (const Failure&) {
@@ -161,6 +122,7 @@ void screen_in_child(benchmark::State& state, const std::string& body) {
     }
     state.counters["body_KiB"] = body.size() / 1024.0;
     state.counters["cpu_s"] = memory.cpu_s;
+    state.counters["decode_s"] = outcome.decode_s;
     state.counters["added_MiB"] = (memory.peak_kib - memory.start_kib) / 1024;
     state.counters["refused"] = outcome.refused;
     state.counters["raster_MP"] = outcome.raster_mp;
@@ -255,6 +217,13 @@ void BM_ScreenCodeFreePng4096(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenCodeFreePng4096)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void BM_ScreenCodeFreeWebp4096(benchmark::State& state) {
+  testing::PhotoLook look;
+  look.width = look.height = 4096;
+  screen_in_child(state, testing::encode_webp(testing::photo_with_codes({}, look), false));
+}
+BENCHMARK(BM_ScreenCodeFreeWebp4096)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Pictures of few bytes at the bomb bound, whose every pixel is decoded.
 void BM_ScreenFlatPng4096(benchmark::State& state) {
   screen_in_child(state, testing::flat_png(4096, 4096));
@@ -265,6 +234,127 @@ void BM_ScreenFlatWebp4096(benchmark::State& state) {
   screen_in_child(state, testing::flat_webp(4096, 4096));
 }
 BENCHMARK(BM_ScreenFlatWebp4096)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Pictures at the bomb bound whose every pixel and byte cost the decoder
+// their most: noise, as a lossy WebP, and as PNGs whose every row is
+// filtered by Paeth's predictor (the slowest to undo) and whose data are
+// all literals (the slowest to inflate).
+testing::Picture noise_picture(int width, int height) {
+  testing::Picture picture = testing::blank_picture(width, height);
+  std::mt19937 random(27);
+  for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
+    const std::uint32_t bits = random();
+    for (int c = 0; c < 3; ++c) picture.rgba[i + c] = std::uint8_t(bits >> 8 * c);
+  }
+  return picture;
+}
+
+// Arguments: the side, the quality.
+void BM_ScreenNoiseWebp(benchmark::State& state) {
+  const int side = int(state.range(0));
+  std::uint8_t* data = nullptr;
+  const testing::Picture noise = noise_picture(side, side);
+  const std::size_t size =
+      WebPEncodeRGBA(noise.rgba.data(), side, side, side * 4, float(state.range(1)), &data);
+  const std::string body(reinterpret_cast<const char*>(data), size);
+  WebPFree(data);
+  screen_in_child(state, body);
+}
+BENCHMARK(BM_ScreenNoiseWebp)
+    ->Args({4096, 90})
+    ->Args({4096, 100})
+    ->Args({2700, 90})
+    ->Args({2400, 100})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void append_png(png_structp png, png_bytep data, png_size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), size);
+}
+
+struct PngShape {
+  int width, height, depth, colour;
+  bool interlaced = false;
+};
+
+// Noise in the first byte of the first two channels, the rest constant, so
+// that the file stays below a download's 64 MiB.
+bool write_paeth_png(png_structp png, png_infop info, const PngShape& shape) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, shape.width, shape.height, shape.depth, shape.colour,
+               shape.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+  png_set_compression_strategy(png, Z_HUFFMAN_ONLY);
+  png_write_info(png, info);
+  const std::size_t sample = shape.depth / 8, pixel = png_get_channels(png, info) * sample;
+  std::vector<png_byte> row(shape.width * pixel, 0x80);
+  std::mt19937 random(27);
+  const int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < shape.height; ++y) {
+      for (std::size_t x = 0; x < row.size(); x += pixel) {
+        const std::uint32_t bits = random();
+        row[x] = png_byte(bits);
+        if (pixel > sample) row[x + sample] = png_byte(bits >> 8);
+      }
+      png_write_row(png, row.data());  // libpng takes of each row what the pass holds
+    }
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+
+std::string paeth_png(const PngShape& shape) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::string out;
+  if (png) png_set_write_fn(png, &out, append_png, nullptr);
+  const bool written = info && write_paeth_png(png, info, shape);
+  png_destroy_write_struct(&png, &info);
+  if (!written) throw std::runtime_error("libpng could not write the noise picture");
+  return out;
+}
+
+// Arguments: the side, the bit depth, the colour type, whether interlaced.
+void BM_ScreenNoisePaethPng(benchmark::State& state) {
+  const int side = int(state.range(0));
+  screen_in_child(state, paeth_png({side, side, int(state.range(1)), int(state.range(2)),
+                                    state.range(3) != 0}));
+}
+BENCHMARK(BM_ScreenNoisePaethPng)
+    ->Args({4096, 16, PNG_COLOR_TYPE_RGBA, 0})
+    ->Args({4096, 16, PNG_COLOR_TYPE_RGB, 0})
+    ->Args({4096, 16, PNG_COLOR_TYPE_GRAY_ALPHA, 0})
+    ->Args({4096, 8, PNG_COLOR_TYPE_RGBA, 0})
+    ->Args({4096, 8, PNG_COLOR_TYPE_RGBA, 1})
+    ->Args({4096, 8, PNG_COLOR_TYPE_RGB, 0})
+    ->Args({4096, 8, PNG_COLOR_TYPE_GRAY, 0})
+    ->Args({2896, 16, PNG_COLOR_TYPE_RGBA, 0})
+    ->Args({2896, 16, PNG_COLOR_TYPE_RGBA, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Arguments: the side, the quality.
+void BM_ScreenNoiseJpeg(benchmark::State& state) {
+  const int side = int(state.range(0));
+  screen_in_child(state, testing::encode_jpeg(noise_picture(side, side), int(state.range(1))));
+}
+BENCHMARK(BM_ScreenNoiseJpeg)
+    ->Args({4096, 90})
+    ->Args({5000, 100})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ScreenNoiseGif4096(benchmark::State& state) {
+  screen_in_child(state, testing::encode_gif(noise_picture(4096, 4096)));
+}
+BENCHMARK(BM_ScreenNoiseGif4096)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenNoiseBmp4096(benchmark::State& state) {
+  screen_in_child(state, testing::encode_bmp(noise_picture(4096, 4096), 32));
+}
+BENCHMARK(BM_ScreenNoiseBmp4096)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The flood that shows only where ZXing-cpp has shrunk the raster twice.
 void BM_ScreenLayeredFlood2048(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "control/tieba_cai.h"
+#include "platform/shown_path.h"
 #include "record/index_format.h"
 #include "screen/decode.h"
 #include "screen/second_scan.h"
@@ -312,10 +313,9 @@ TEST_F(WalkIndexTest, AnIndexInTheWaySendsTheRunsRowsToTheNextFileWithOneWarning
   EXPECT_EQ(testing::read_file(archive / first), body);
   EXPECT_EQ(testing::read_file(archive / second), body);
   const std::string err = fake.console.err;
-  EXPECT_EQ(err.rfind("提示：文件 " + index().generic_string() + " 不能续写（无法打开：", 0), 0u)
-      << err;
-  EXPECT_TRUE(err.ends_with("），本次运行的二维码索引写入 " +
-                            (archive / "index-2.csv").generic_string() + "\n"))
+  EXPECT_EQ(err.rfind("提示：文件 " + shown_path(index()) + " 不能续写（无法打开：", 0), 0u) << err;
+  EXPECT_TRUE(
+      err.ends_with("），本次运行的二维码索引写入 " + shown_path(archive / "index-2.csv") + "\n"))
       << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(testing::read_file(archive / "index.csv" / "keep"), "x");
@@ -338,13 +338,12 @@ TEST_F(WalkIndexTest, AnInterruptWhileACopyIsWrittenKeepsItsCodeAndSkipsTheNextP
   fake.http.serve(thread(1), thread_page("2027-01-04", {"a", "b"}));
   serve_codes("a", {a});
   serve_codes("b", {b});
-  FakePlatform alone{{2027, 1, 5}};  // the checks that the screening of picture a makes
-  alone.http.replies = fake.http.replies;
-  tieba_cai(alone.platform).get_img(picture("a"), "2027-01-04");
-  ASSERT_GT(alone.interrupts.checks, 0u);
-  fake.interrupts.arrives_after = alone.interrupts.checks;
-
-  collector.ba_content("互粉", 1);
+  testing::InterruptOnceArchived interrupts(folder("2027-01-05"));
+  Platform platform = fake.platform;
+  Platform interrupted{platform.http,    platform.console, platform.clock, platform.sleeper,
+                       platform.browser, platform.random,  interrupts,     platform.work_dir};
+  tieba_cai(interrupted).ba_content("互粉", 1);
+  EXPECT_TRUE(interrupts.fired);
 
   const std::string first = "abcdefghijklmnop_2027-01-04.jpg";
   EXPECT_EQ(fake.console.transcript, thread(1) + "\n2027-01-04\n" + picture("a") + "\n" +

@@ -1,10 +1,12 @@
 #include "control/tieba_cai.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "control/notice_check.h"
 #include "control/settings.h"
 #include "platform/interrupt.h"
+#include "platform/shown_path.h"
 #include "walk/forum_site.h"
 
 namespace tieba {
@@ -82,6 +84,9 @@ PictureReport tieba_cai::picture_step(const PictureLink& link) {
   const PictureOutcome outcome = screen(link.url, link.post_date);
   if (outcome.failed()) std::rethrow_exception(outcome.failure);
   if (outcome.invitations.empty()) return {.read = true, .codes = 0};
+  // The cards are read first: an interrupt then skips only the reading, and
+  // one that comes while the copy is written is left for what follows.
+  const std::vector<CardText> cards = read_cards(outcome, link.post_date);
   const FinishBeforeEnding record_whole;
   try {
     record_.archive(outcome.name, outcome.picture);
@@ -90,28 +95,58 @@ PictureReport tieba_cai::picture_step(const PictureLink& link) {
     return {.read = true, .codes = 0, .lost = true};
   }
   page_due_ = true;
-  for (const std::string& invitation : outcome.invitations) {
+  int expired = 0;
+  for (std::size_t i = 0; i < outcome.invitations.size(); ++i) {
+    const CardText card = i < cards.size() ? cards[i] : CardText{};
+    expired += !card.valid_until.empty() && card.valid_until < time1;
     print_detection(outcome);
     record_.add_row({.found = format_date_time(platform_.clock.now()),
                      .file = outcome.name,
-                     .invitation = invitation,
+                     .invitation = outcome.invitations[i],
                      .thread = link.thread,
                      .post_date = link.post_date,
                      .picture = link.url,
                      .title = link.title,
+                     .group_name = card.group_name,
+                     .card_expiry = card.valid_until,
                      .forum = link.forum});
   }
   write_page();
-  return {.read = true, .codes = static_cast<int>(outcome.invitations.size())};
+  return {.read = true,
+          .codes = static_cast<int>(outcome.invitations.size()),
+          .expired_by_card = expired};
+}
+
+// What the cards say beside the codes; nothing where an interrupt comes
+// meanwhile, which skips only the reading, or where the recogniser fails,
+// which is said once a run.
+std::vector<CardText> tieba_cai::read_cards(const PictureOutcome& outcome,
+                                            const std::string& post_date) {
+  const std::optional<Date> posted = parse_date(post_date);
+  if (cards_failed_ || !posted || !is_calendar_date(*posted)) return {};
+  try {
+    return cards_.read(outcome.picture, outcome.codes, *posted, platform_.interrupts);
+  } catch (const Interrupted&) {
+    platform_.console.line("");
+    platform_.console.line("已跳过：读取二维码卡片上的群名称和有效期（图片照常存档）");
+  } catch (const std::exception& error) {
+    cards_failed_ = true;
+    platform_.console.error_line("提示：" + std::string(error.what()) +
+                                 "，本次运行不再读取二维码卡片上的群名称和有效期。");
+  }
+  return {};
 }
 
 void tieba_cai::print_summary(const WalkCounts& counts) {
   auto n = [](long long value) { return std::to_string(value); };
-  platform_.console.line("本次统计：打开帖子" + n(counts.threads) + "个，近期帖子" +
-                         n(counts.recent) + "个，检查图片" + n(counts.pictures) + "张，未能读取" +
-                         n(counts.unread) + "张，" +
-                         (counts.lost > 0 ? "存档失败" + n(counts.lost) + "张，" : "") +
-                         "发现微信群二维码" + n(counts.codes) + "个，存于 img_ewm/" + time1 + "/");
+  platform_.console.line(
+      "本次统计：打开帖子" + n(counts.threads) + "个，近期帖子" + n(counts.recent) +
+      "个，检查图片" + n(counts.pictures) + "张，未能读取" + n(counts.unread) + "张，" +
+      (counts.lost > 0 ? "存档失败" + n(counts.lost) + "张，" : "") + "发现微信群二维码" +
+      n(counts.codes) + "个" +
+      (counts.expired_by_card > 0 ? "（其中" + n(counts.expired_by_card) + "个卡片写明已过期）"
+                                  : "") +
+      "，存于 " + shown_path(std::filesystem::path("img_ewm") / time1 / ""));
 }
 
 }  // namespace tieba

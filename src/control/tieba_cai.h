@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "record/page.h"
 #include "record/record.h"
+#include "screen/card_reading.h"
 #include "screen/screen.h"
 #include "walk/walk.h"
 
@@ -43,6 +44,7 @@ class tieba_cai {
  private:
   PictureOutcome screen(const std::string& link, const std::string& post_date);
   void print_detection(const PictureOutcome& outcome);
+  std::vector<CardText> read_cards(const PictureOutcome& outcome, const std::string& post_date);
   PictureReport picture_step(const PictureLink& link);
   void print_summary(const WalkCounts& counts);
   void write_page();
@@ -51,8 +53,10 @@ class tieba_cai {
   std::shared_ptr<EarlierDays> earlier_;  // read once a run, for the index and the page
   Record record_;
   CodePage page_;
-  bool page_due_ = false;     // a code was archived since the page was written
-  std::string page_problem_;  // the warning of the last page that failed
+  bool page_due_ = false;      // a code was archived since the page was written
+  std::string page_problem_;   // the warning of the last page that failed
+  CardReader cards_;           // its models loaded at the first archived picture
+  bool cards_failed_ = false;  // the recogniser failed once: said once, not tried again
 };
 
 // The program's catch-all: runs `body` and returns its exit status, or the

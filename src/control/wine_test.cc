@@ -92,7 +92,7 @@ void answer_until_the_failure(testing::PtyProcess& program) {
 
 TEST_F(WineExecutable, TalksThroughPipesAndWarnsOfAnUnreadableNotice) {
   if (!enter()) return;  // nothing listens: the notice cannot be fetched
-  testing::check_offline_run(run_tieba(testing::kOfflineInput));
+  testing::check_offline_run(run_tieba(testing::kOfflineInput), '\\');
 }
 
 // Wine trusts the roots of the system bundle, which the private network
@@ -118,7 +118,7 @@ TEST_F(WineExecutable, WalksAForumServedLocallyAndArchivesTheInvitation) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const std::string archived = forum.check_archive(dir_.path());
-  EXPECT_EQ(run.out, forum.expected_output(archived));
+  EXPECT_EQ(run.out, forum.expected_output(archived, '\\'));
   forum.check_index(dir_.path(), archived, started, ended);
   forum.check_requests(server.requests());
 }

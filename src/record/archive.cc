@@ -4,18 +4,17 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/shown_path.h"
 
 namespace tieba {
 
 namespace {
 
-std::string shown(const std::filesystem::path& path) { return path.generic_string(); }
-
 void make_folder(const std::filesystem::path& folder, const std::filesystem::path& target) {
   const std::error_code error = create_folders(folder);
   if (error || !std::filesystem::is_directory(folder)) {
-    throw CopyFailure("无法创建文件夹 " + shown(folder),
-                      error ? system_reason(error) : "同名的文件挡住了它", shown(target));
+    throw CopyFailure("无法创建文件夹 " + shown_path(folder),
+                      error ? system_reason(error) : "同名的文件挡住了它", shown_path(target));
   }
 }
 
@@ -23,7 +22,8 @@ void make_folder(const std::filesystem::path& folder, const std::filesystem::pat
 void write_file(const std::filesystem::path& temporary, const std::filesystem::path& target,
                 std::string_view body) {
   if (std::error_code error = write_file_synced(temporary, body)) {
-    throw CopyFailure("无法写入文件 " + shown(target), system_reason(error), shown(target));
+    throw CopyFailure("无法写入文件 " + shown_path(target), system_reason(error),
+                      shown_path(target));
   }
 }
 
@@ -31,7 +31,8 @@ void rename_onto(const std::filesystem::path& from, const std::filesystem::path&
   std::error_code error;
   std::filesystem::rename(from, to, error);
   if (!error) error = sync_folder(to.parent_path());
-  if (error) throw CopyFailure("无法保存文件 " + shown(to), system_reason(error), shown(to));
+  if (error)
+    throw CopyFailure("无法保存文件 " + shown_path(to), system_reason(error), shown_path(to));
 }
 
 }  // namespace

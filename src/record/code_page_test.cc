@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/errors.h"
+#include "platform/shown_path.h"
 #include "record/page.h"
 #include "record/record.h"
 #include "testing/code_pages.h"
@@ -92,7 +93,7 @@ TEST_F(CodePageTest, ARecordPastTheReadersBoundsIsSkippedAndNamedOnEveryPage) {
       if (day == "2026-12-17") {
         EXPECT_NE(html.find("2 个仍有效的二维码"), std::string::npos) << html;
       }
-      const std::string said = "文件 " + index.generic_string() + " 中有过长的记录，已跳过";
+      const std::string said = "文件 " + shown_path(index) + " 中有过长的记录，已跳过";
       EXPECT_NE(html.find(said), std::string::npos) << html;
       EXPECT_EQ(html.find(said), html.rfind(said));
       EXPECT_EQ(html.find("yyyy"), std::string::npos);
@@ -119,7 +120,7 @@ TEST_F(CodePageTest, AnIndexThatCannotBeReadIsNamedAndTheOtherDaysStillShow) {
     const std::string html = testing::read_file(own.path() / "img_ewm" / page_name);
     EXPECT_EQ(testing::card_texts(html), std::vector<std::string>{kCode}) << html;
     EXPECT_NE(html.find("<p class=\"warn\">"), std::string::npos) << html;
-    EXPECT_NE(html.find(broken.generic_string()), std::string::npos) << html;
+    EXPECT_NE(html.find(shown_path(broken)), std::string::npos) << html;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/shown_path.h"
 #include "platform/utf8.h"
 #include "record/archive.h"
 #include "record/index_reader.h"
@@ -21,8 +22,6 @@ namespace fs = std::filesystem;
 // file is read on: other bytes there mean the file was replaced.
 constexpr std::size_t check_bytes = 64;
 constexpr std::size_t piece_bytes = std::size_t{64} << 10;
-
-std::string shown(const fs::path& path) { return path.generic_string(); }
 
 using ReadAt =
     std::function<std::error_code(std::uintmax_t offset, std::size_t length, std::string& out)>;
@@ -109,7 +108,8 @@ struct CodeIndex::Followed {
     if (!parser.at_record_start() && !parser.last_row_whole()) {
       return "最后一行没有结束，或有引号没有闭合";
     }
-    if (info.encoding != "UTF-8") return "它是 " + info.encoding + " 编码，像是电子表格另存的";
+    if (info.encoding != "UTF-8")
+      return "它是 " + info.encoding + " 编码，可能被 Excel 或 WPS 另存过";
     if (!parser.valid_utf8()) return "其中有不是 UTF-8 的字节";
     if (!parser.columns()) return "首行缺少索引的列名";
     return "";
@@ -174,16 +174,16 @@ void CodeIndex::add(const IndexRow& line) {
   const std::error_code error = create_folders(folder());
   if (error || !fs::is_directory(folder())) {
     const std::string why = error ? system_reason(error) : "同名的文件挡住了它";
-    return warn_incomplete("无法创建文件夹 " + shown(folder()) + "（" + why + "）");
+    return warn_incomplete("无法创建文件夹 " + shown_path(folder()) + "（" + why + "）");
   }
   follow_others();
   for (std::string why_not; !add_to(target_, line, why_not); why_not.clear()) {
     if (target_ == max_index_files) {
-      return warn_incomplete("文件 " + shown(file(target_)) + " 不能续写（" + why_not + "）");
+      return warn_incomplete("文件 " + shown_path(file(target_)) + " 不能续写（" + why_not + "）");
     }
     ++target_;
-    warn_once("文件 " + shown(file(target_ - 1)) + " 不能续写（" + why_not +
-              "），本次运行的二维码索引写入 " + shown(file(target_)));
+    warn_once("文件 " + shown_path(file(target_ - 1)) + " 不能续写（" + why_not +
+              "），本次运行的二维码索引写入 " + shown_path(file(target_)));
   }
   // Records of the day's files past the reader's bounds.
   for (const auto& [number, known] : files_) {
@@ -255,11 +255,11 @@ bool CodeIndex::add_to(int number, const IndexRow& line, std::string& why_not) {
       why_not = "无法打开：" + system_reason(error);
       return false;
     }
-    warn_incomplete("无法写入文件 " + shown(path) + "（" + system_reason(error) + "）");
+    warn_incomplete("无法写入文件 " + shown_path(path) + "（" + system_reason(error) + "）");
     return true;
   }
   if (locked.lock_refused()) {
-    warn_once("文件 " + shown(path) + " 无法加锁（" + system_reason(locked.lock_refused()) +
+    warn_once("文件 " + shown_path(path) + " 无法加锁（" + system_reason(locked.lock_refused()) +
               "），本次运行不加锁续写；请不要同时运行两个本程序。");
   }
   std::uintmax_t size = 0;
@@ -285,7 +285,7 @@ bool CodeIndex::add_to(int number, const IndexRow& line, std::string& why_not) {
   bytes +=
       csv_line(index_record(row_for(line), size == 0 ? written_places() : *known.parser.columns()));
   if ((error = locked.append(bytes))) {
-    warn_incomplete("无法写入文件 " + shown(path) + "（" + system_reason(error) + "）");
+    warn_incomplete("无法写入文件 " + shown_path(path) + "（" + system_reason(error) + "）");
     return true;
   }
   known.take(bytes, each);
@@ -307,13 +307,13 @@ bool CodeIndex::set_aside(LockedFile& locked, int number, std::uintmax_t& size) 
   if (!error) error = sync_folder(folder());
   if (!error) error = locked.cut(start);
   if (error) {
-    warn_once("无法把文件 " + shown(file(number)) + " 末尾没写完的半行另存为 " + shown(aside) +
-              "（" + system_reason(error) + "）");
+    warn_once("无法把文件 " + shown_path(file(number)) + " 末尾没写完的半行另存为 " +
+              shown_path(aside) + "（" + system_reason(error) + "）");
     return false;
   }
-  warn_once("文件 " + shown(file(number)) +
-            " 的最后一行没有写完（写它的运行被中断，或磁盘已满），已把这 " +
-            std::to_string(tail->size()) + " 字节移到 " + shown(aside));
+  warn_once("文件 " + shown_path(file(number)) +
+            " 的最后一行没有写完（上次运行被中断，或磁盘已满），已把这 " +
+            std::to_string(tail->size()) + " 字节移到 " + shown_path(aside));
   size = start;
   known = Followed(known.parser.info().path);
   return !known.catch_up(size, read, history_rows());

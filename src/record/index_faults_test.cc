@@ -88,8 +88,11 @@ std::string day_index(const fs::path& work) {
 
 // Checks that `err` is one warning that the day's index could not be
 // written, for whatever reason the system gave.
-void expect_cannot_write(const std::string& err, const std::string& lead, const std::string& day) {
-  EXPECT_THAT(err, StartsWith(lead + "无法写入文件 ./img_ewm/" + day + "/index.csv（"));
+// `separator`: `\` for the Windows build.
+void expect_cannot_write(const std::string& err, const std::string& lead, const std::string& day,
+                         char separator = '/') {
+  const std::string path = std::string(".") + separator + "img_ewm" + separator + day + separator;
+  EXPECT_THAT(err, StartsWith(lead + "无法写入文件 " + path + "index.csv（"));
   EXPECT_THAT(err, ::testing::EndsWith("），二维码索引可能不全；图片照常存档。\n"));
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
@@ -285,7 +288,7 @@ TEST(WineIndexFaults, AFullDiskLeavesWholeRowsInOneFile) {
   EXPECT_EQ(full.status, 0);
   std::string err = full.err;
   std::erase(err, '\r');  // the console's line ends
-  expect_cannot_write(err, "", kDay);
+  expect_cannot_write(err, "", kDay, '\\');
   EXPECT_THAT(folder_entries(work.path() / "img_ewm" / kDay), ElementsAre(index_name));
   const std::size_t rows = read_texts(day_index(work.path())).texts.size();
   EXPECT_GT(rows, 100u);

@@ -10,6 +10,7 @@
 
 #include "platform/charset_decoder.h"
 #include "platform/errors.h"
+#include "platform/shown_path.h"
 #include "platform/utf8.h"
 #include "record/csv.h"
 #include "record/index_format.h"
@@ -25,8 +26,6 @@ constexpr std::string_view replacement = "\xEF\xBF\xBD";
 // The longest GBK (GB18030) sequence, less one: what may be cut off at the
 // end of a piece.
 constexpr std::size_t max_cut = 3;
-
-std::string shown(const fs::path& path) { return path.generic_string(); }
 
 // "dddd-dd-dd", as the collector names its folders.
 bool is_run_date(std::string_view name) {
@@ -137,7 +136,7 @@ struct IndexParser::State {
       header_fields = record.size();
       if (std::none_of(places->begin(), places->end(), [](const auto& at) { return at; })) {
         info.status = IndexStatus::not_an_index;
-        info.problem = "文件 " + shown(info.path) + " 不是二维码索引（首行没有索引的列名）";
+        info.problem = "文件 " + shown_path(info.path) + " 不是二维码索引（首行没有索引的列名）";
         stopped = true;
       } else if (has_required_columns(*places)) {
         columns = places;
@@ -166,7 +165,7 @@ struct IndexParser::State {
       marks = first.size() - bytes.size();
       if (!told) {
         info.status = IndexStatus::unreadable;
-        info.problem = "无法读取文件 " + shown(info.path) + "（系统不能转换 GBK）";
+        info.problem = "无法读取文件 " + shown_path(info.path) + "（系统不能转换 GBK）";
         stopped = true;
         return;
       }
@@ -186,7 +185,7 @@ struct IndexParser::State {
   void skipped_records() {
     info.skipped = csv.skipped();
     if (info.status == IndexStatus::read && info.problem.empty()) {
-      info.problem = "文件 " + shown(info.path) + " 中有过长的记录，已跳过（一条记录最多 " +
+      info.problem = "文件 " + shown_path(info.path) + " 中有过长的记录，已跳过（一条记录最多 " +
                      std::to_string(CsvReader::max_fields) + " 个字段、共 " +
                      std::to_string(CsvReader::max_record_bytes >> 20) + " MiB，一个字段最多 " +
                      std::to_string(CsvReader::max_field_bytes >> 10) + " KiB）";
@@ -260,7 +259,7 @@ DayListing list_day(const fs::path& day_folder) {
 
 IndexFileInfo read_index_file(const fs::path& path, const EachRow& each) {
   IndexParser parser(path);
-  const std::string cannot = "无法读取文件 " + shown(path);
+  const std::string cannot = "无法读取文件 " + shown_path(path);
   auto failed = [&](std::string problem) {
     IndexFileInfo info = parser.info();
     info.status = IndexStatus::unreadable;
@@ -294,7 +293,8 @@ std::vector<std::string> run_days(const fs::path& archive_root) {
     if (is_run_date(name) && it->is_directory(ignored)) days.push_back(name);
   }
   if (error && error != std::errc::no_such_file_or_directory) {
-    throw Failure("无法读取文件夹 " + shown(archive_root) + "（" + system_reason(error) + "）");
+    throw Failure("无法读取文件夹 " + shown_path(archive_root) + "（" + system_reason(error) +
+                  "）");
   }
   std::sort(days.begin(), days.end());
   return days;

@@ -4,6 +4,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "platform/shown_path.h"
 #include "record/index_format.h"
 #include "testing/fakes.h"
 
@@ -203,7 +204,7 @@ TEST(IndexReaderTest, TellsWhatItCouldNotRead) {
     const Read got = read(c.path);
     EXPECT_EQ(got.info.status, c.status);
     EXPECT_THAT(got.info.problem, HasSubstr(c.problem));
-    EXPECT_THAT(got.info.problem, HasSubstr(c.path.generic_string()));
+    EXPECT_THAT(got.info.problem, HasSubstr(shown_path(c.path)));
     EXPECT_THAT(got.rows, IsEmpty());
   }
 }

@@ -6,6 +6,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "platform/files.h"
+#include "platform/shown_path.h"
 #include "record/archive.h"
 #include "testing/fakes.h"
 
@@ -358,7 +359,8 @@ TEST_F(CodeIndexTest, AFileThatIsNotItsOwnStaysAsItIsAndTheRunsRowsGoToTheNextFi
   };
   const std::string a_row = row(invite_a, 0, "");
   for (const Case& c : std::vector<Case>{
-           {"re-saved as GBK", gbk_header + row8(invite_a, 0, ""), "GBK 编码", true},
+           {"re-saved as GBK", gbk_header + row8(invite_a, 0, ""),
+            "它是 GBK 编码，可能被 Excel 或 WPS 另存过", true},
            {"a stray opening quote", file_of("\"" + a_row + a_row), "引号没有闭合", false},
            {"the last row unended, with a line break in it",
             file_of(a_row + "2026-12-18 10:00:00,f.jpg,\"two\r\nlines"), "最后一行没有结束", true},
@@ -380,10 +382,10 @@ TEST_F(CodeIndexTest, AFileThatIsNotItsOwnStaysAsItIsAndTheRunsRowsGoToTheNextFi
     EXPECT_EQ(read_file(today("index-2.csv")),
               file_of(row(invite_a, 1, c.read ? "2026-12-18" : "") + row(invite_b, 2, "")));
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_THAT(problems[0], HasSubstr("文件 " + today().generic_string() + " 不能续写（"));
+    EXPECT_THAT(problems[0], HasSubstr("文件 " + shown_path(today()) + " 不能续写（"));
     EXPECT_THAT(problems[0], HasSubstr(c.why));
     EXPECT_THAT(problems[0],
-                HasSubstr("本次运行的二维码索引写入 " + today("index-2.csv").generic_string()));
+                HasSubstr("本次运行的二维码索引写入 " + shown_path(today("index-2.csv"))));
     // A later run goes on with the same file, and says so again.
     problems.clear();
     run().add(found(invite_b, 3));
@@ -439,10 +441,10 @@ TEST_F(CodeIndexTest, HalfARowAtTheEndIsSetAsideOnceAndTheFileIsAddedTo) {
     EXPECT_THAT(folder_entries(folder("2026-12-18")), ElementsAre(index_name, aside));
     EXPECT_EQ(read_file(folder("2026-12-18") / aside), c.tail);
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0], "文件 " + today().generic_string() +
-                               " 的最后一行没有写完（写它的运行被中断，或磁盘已满），已把这 " +
+    EXPECT_EQ(problems[0], "文件 " + shown_path(today()) +
+                               " 的最后一行没有写完（上次运行被中断，或磁盘已满），已把这 " +
                                std::to_string(c.tail.size()) + " 字节移到 " +
-                               (folder("2026-12-18") / aside).generic_string());
+                               shown_path(folder("2026-12-18") / aside));
     problems.clear();
     run().add(found(invite_a, 3));
     EXPECT_THAT(read_file(today()),
@@ -502,7 +504,7 @@ TEST_F(CodeIndexTest, AnIndexLargerThanSixtyFourMebibytesIsAddedTo) {
                                         row(invite_a, 2, "2026-12-18").size());
   // The record of one field of 65 MiB is passed over, said once.
   EXPECT_THAT(problems,
-              ElementsAre("文件 " + today().generic_string() +
+              ElementsAre("文件 " + shown_path(today()) +
                           " 中有过长的记录，已跳过（一条记录最多 1024 个字段、共 1 "
                           "MiB，一个字段最多 64 KiB），二维码索引可能不全；图片照常存档。"));
 }
@@ -527,10 +529,10 @@ TEST_F(CodeIndexTest, FilesThatCannotBeReadOrWrittenAreToldOfOnceAndCostNothingE
   index.add(found(invite_b));
   index.add(found(invite_b));
   ASSERT_EQ(problems.size(), 3u);
-  EXPECT_EQ(problems[0], "无法读取文件 " + (folder("2026-12-16") / index_name).generic_string() +
+  EXPECT_EQ(problems[0], "无法读取文件 " + shown_path(folder("2026-12-16") / index_name) +
                              "（它不是普通文件），二维码索引可能不全；图片照常存档。");
   EXPECT_THAT(problems[1], HasSubstr("index-2.csv"));
-  EXPECT_THAT(problems[2], HasSubstr("无法创建文件夹 " + folder("2026-12-18").generic_string()));
+  EXPECT_THAT(problems[2], HasSubstr("无法创建文件夹 " + shown_path(folder("2026-12-18"))));
 }
 
 }  // namespace

@@ -33,13 +33,24 @@ inline constexpr long long max_raster_pixels = 4194304;
 // PNG, GIF, WebP and BMP pictures above this many pixels (4096², or
 // 1080 × 15534) are refused from their header as bombs. Each of their
 // pixels passes through the decoder, so that their time grows with the
-// picture, not with the raster: at the bound a PNG takes about a quarter
-// of a second to decode; and a lossless WebP, which the library holds
-// whole at 4 bytes a pixel, needs 64 MiB. Banners and long screenshots are
-// well within it.
+// picture, not with the raster: at the bound a photo-like PNG takes about
+// a quarter of a second to decode; and a lossless WebP, which the library
+// holds whole at 4 bytes a pixel, needs 64 MiB. Banners and long
+// screenshots are well within it.
 inline constexpr long long max_decoded_pixels = 16777216;
 // Nor is a side longer than this, GIF's own limit.
 inline constexpr long long max_decoded_side = 65535;
+// Where a format's decoding time grows with its bytes more than with its
+// pixels, those bytes are bounded too. A PNG whose rows, as stored, hold
+// more than this many bytes is refused: inflating and unfiltering them take
+// most of its time, about 0.4 s at the bound for noise, where an 8-bit RGBA
+// picture meets max_decoded_pixels and a 16-bit one is 2896².
+inline constexpr long long max_png_bytes = 64LL << 20;
+// So is a lossy WebP whose compressed picture (its VP8 chunk) is larger than
+// this: the decoder takes about 0.05 s a MiB of it, and noise of 4096² at
+// quality 90 has 13 MiB, a noisy photo-like picture of that size 3.3 MiB.
+// Its transparency, and a lossless WebP, decode fast.
+inline constexpr long long max_webp_lossy_bytes = 6LL << 20;
 
 // A JPEG is refused as damaged when it has more scans than this (as
 // libjpeg-turbo's TurboJPEG API treats it), when its scans together cover

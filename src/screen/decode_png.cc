@@ -78,6 +78,8 @@ bool read_png(png_structp png, png_infop info, PngSource* source,
   const long long width = png_get_image_width(png, info);
   const long long height = png_get_image_height(png, info);
   raster->emplace(width, height);
+  check_decoded_bytes(static_cast<long long>(png_get_rowbytes(png, info)) * height, max_png_bytes,
+                      "未压缩的像素数据 ");
   const bool interlaced = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
   to_rgba(png, info);
   rgba->resize(std::size_t(width) * 4);

@@ -37,6 +37,13 @@ void check_decoded_size(long long width, long long height) {
   check_pixels(width, height, max_decoded_pixels, max_decoded_side);
 }
 
+void check_decoded_bytes(long long bytes, long long bound, std::string_view what) {
+  if (bytes > bound) {
+    throw Failure("图片数据过多（" + std::string(what) + std::to_string(bytes) +
+                  " 字节），不予解码");
+  }
+}
+
 GreyImage white_grey(long long width, long long height) {
   check_pixels(width, height, max_raster_pixels);
   GreyImage image;

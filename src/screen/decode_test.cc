@@ -18,8 +18,10 @@
 namespace tieba {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::Picture;
 
 constexpr char invite[] = "https://weixin.qq.com/g/A1b2C3d4E5f6G7h8";
@@ -323,6 +325,60 @@ TEST(DecodeBoundsTest, OtherFormatsAreShrunkAboveTheRasterBoundAndRefusedAboveTh
     SCOPED_TRACE(name);
     EXPECT_THAT(refusal(body), HasSubstr("像素过多"));
   }
+}
+
+// The signature, a header and an empty first data chunk: what libpng reads
+// before the rows.
+std::string png_claiming(int width, int height, int depth, int colour) {
+  std::string png = "\x89PNG\r\n\x1A\n";
+  const auto chunk = [&](const std::string& type, const std::string& data) {
+    png += std::string(4, '\0') + type + data + std::string(4, '\0');
+    put_be(png, png.size() - data.size() - 12, data.size(), 4);
+    const auto* typed = reinterpret_cast<const Bytef*>(png.data() + png.size() - data.size() - 8);
+    put_be(png, png.size() - 4, crc32(0, typed, data.size() + 4), 4);
+  };
+  std::string header(13, '\0');
+  put_be(header, 0, width, 4);
+  put_be(header, 4, height, 4);
+  header[8] = char(depth);
+  header[9] = char(colour);
+  chunk("IHDR", header);
+  chunk("IDAT", "");
+  return png;
+}
+
+// A small lossy WebP whose VP8 chunk is padded to `bytes`.
+std::string lossy_webp_of(std::size_t bytes) {
+  std::string webp = testing::encode_webp(testing::qr_picture({invite}), false);
+  EXPECT_EQ(webp.substr(12, 4), "VP8 ");
+  webp.resize(20 + bytes, '\0');
+  put_le(webp, 4, webp.size() - 8, 4);
+  put_le(webp, 16, bytes, 4);
+  return webp;
+}
+
+TEST(DecodeBoundsTest, PngRowsAndLossyWebpDataAreBoundedByTheirBytes) {
+  const std::pair<const char*, std::string> refused[] = {
+      {"16-bit rgba png 2897x2896", png_claiming(2897, 2896, 16, PNG_COLOR_TYPE_RGBA)},
+      {"16-bit rgb png 4096x2731", png_claiming(4096, 2731, 16, PNG_COLOR_TYPE_RGB)},
+      {"lossy webp above the bound", lossy_webp_of(max_webp_lossy_bytes + 1)},
+  };
+  for (const auto& [name, body] : refused) {
+    SCOPED_TRACE(name);
+    EXPECT_THAT(refusal(body), HasSubstr("数据过多"));
+  }
+  // At the bounds: 8-bit pictures keep the pixel bound alone.
+  const std::pair<const char*, std::string> passed[] = {
+      {"16-bit rgba png 2896x2896", png_claiming(2896, 2896, 16, PNG_COLOR_TYPE_RGBA)},
+      {"16-bit rgb png 4096x2730", png_claiming(4096, 2730, 16, PNG_COLOR_TYPE_RGB)},
+      {"8-bit rgba png 4096x4096", png_claiming(4096, 4096, 8, PNG_COLOR_TYPE_RGBA)},
+  };
+  for (const auto& [name, body] : passed) {
+    SCOPED_TRACE(name);
+    EXPECT_THAT(refusal(body), AllOf(HasSubstr("PNG 图片无法解码"), Not(HasSubstr("过多"))));
+  }
+  EXPECT_THAT(refusal(png_claiming(4097, 4096, 8, PNG_COLOR_TYPE_RGBA)), HasSubstr("像素过多"));
+  EXPECT_THAT(scan_symbols(decode_grey(lossy_webp_of(max_webp_lossy_bytes))), ElementsAre(invite));
 }
 
 TEST(ShrinkingRasterTest, WithinTheBoundThePixelsAreKeptAsTheyCome) {

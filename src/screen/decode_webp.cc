@@ -3,13 +3,27 @@
 // decoded, so that only the raster's size is ever allocated for the output.
 #include <webp/decode.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "screen/decoders.h"
 
 namespace tieba {
 
 namespace {
+
+// The size of the VP8 chunk, a lossy picture's compressed data; 0 when
+// there is none.
+std::size_t lossy_bytes(const std::uint8_t* data, std::size_t size) {
+  for (std::size_t at = 12; at + 8 <= size;) {
+    const std::size_t chunk =
+        data[at + 4] | data[at + 5] << 8 | data[at + 6] << 16 | std::size_t(data[at + 7]) << 24;
+    if (std::memcmp(data + at, "VP8 ", 4) == 0) return std::min(chunk, size - at - 8);
+    at += 8 + chunk + (chunk & 1);
+  }
+  return 0;
+}
 
 class WebPOutput {
  public:
@@ -24,6 +38,7 @@ class WebPOutput {
     }
     if (config_.input.has_animation) undecodable("WebP", "动画图片");
     check_decoded_size(config_.input.width, config_.input.height);
+    check_decoded_bytes(lossy_bytes(data, size), max_webp_lossy_bytes, "有损压缩的数据 ");
     const RasterSize raster = raster_size(config_.input.width, config_.input.height);
     if (raster.width != config_.input.width || raster.height != config_.input.height) {
       config_.options.use_scaling = 1;

@@ -25,6 +25,10 @@ void check_picture_size(long long width, long long height);
 // The same, for one above max_decoded_pixels.
 void check_decoded_size(long long width, long long height);
 
+// Throws Failure when `bytes` of the picture's data, which `what` names,
+// are above `bound`.
+void check_decoded_bytes(long long bytes, long long bound, std::string_view what);
+
 // A white raster of this size, checked against max_raster_pixels first.
 GreyImage white_grey(long long width, long long height);
 

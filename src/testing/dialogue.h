@@ -1,6 +1,7 @@
 // The program's fixed console texts, as tests expect them.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "control/settings.h"
@@ -22,8 +23,11 @@ inline const std::string kClosing =
 inline const std::string kEmptyAnswer = "认真一点，把这两个数填一下！\n";
 inline const std::string kNotWhole = "页数要填整数，请重新输入！\n";
 
-// The closing lines followed by the walk's summary line.
+// The closing lines followed by the walk's summary line, whose folder is
+// written with `separator`: the system's own unless a test of the Windows
+// build on Linux says `\`.
 std::string closing(int threads, int recent, int pictures, int failed, int codes,
-                    const std::string& time1 = "2026-12-18");
+                    const std::string& time1 = "2026-12-18",
+                    char separator = char(std::filesystem::path::preferred_separator));
 
 }  // namespace tieba::testing

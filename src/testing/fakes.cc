@@ -45,6 +45,16 @@ bool FakeBrowser::open(const std::string& url) {
   return true;
 }
 
+void InterruptOnceArchived::throw_if_pending() {
+  if (fired || !std::filesystem::exists(folder_)) return;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    if (entry.path().extension() == ".jpg" && entry.path().filename().string()[0] != '.') {
+      fired = true;
+      throw Interrupted{};
+    }
+  }
+}
+
 void FakeInterrupts::throw_if_pending() {
   ++checks;
   if (pending) {

@@ -79,6 +79,19 @@ class FakeInterrupts : public Interrupts {
   unsigned arrives_after = 0;
 };
 
+// A console interrupt at the first check once an archive copy stands in
+// `folder` under its own name (not a temporary file): one that came while
+// the copy was written.
+class InterruptOnceArchived : public Interrupts {
+ public:
+  explicit InterruptOnceArchived(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  void throw_if_pending() override;
+  bool fired = false;
+
+ private:
+  std::filesystem::path folder_;
+};
+
 struct FakeRequest {
   std::string url;
   HttpOptions options;

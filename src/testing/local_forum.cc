@@ -43,11 +43,11 @@ std::string local_time_now() {
 
 Route notice_route(const std::string& text) { return {.target = "/yy/larkspur.txt", .body = text}; }
 
-void check_offline_run(const ProcessResult& run) {
+void check_offline_run(const ProcessResult& run, char separator) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, kBanner + kAskName + kAskCount + kEmptyAnswer + kBanner + kAskName +
-                         kAskCount + closing(0, 0, 0, 0, 0, local_date_before(0)) + kBanner +
-                         kAskName);
+                         kAskCount + closing(0, 0, 0, 0, 0, local_date_before(0), separator) +
+                         kBanner + kAskName);
   // The private network sends every name to 127.0.0.1, where nothing listens.
   EXPECT_EQ(run.err.rfind("提示：无法读取软件公告（服务器拒绝连接，", 0), 0u) << run.err;
   EXPECT_TRUE(run.err.ends_with("），继续运行。\n")) << run.err;
@@ -112,13 +112,13 @@ void LocalForum::check_index(const std::filesystem::path& work_dir,
   EXPECT_EQ(index, header + csv_line(index_record(row, written_places())));
 }
 
-std::string LocalForum::expected_output(const std::string& archived_name) const {
+std::string LocalForum::expected_output(const std::string& archived_name, char separator) const {
   const std::string pictures = std::string(pic_prefix);
   return "\n#################################\n\n欢迎使用\n" + kBanner + kAskName + kAskCount +
          "https://tieba.baidu.com/p/1\n" + recent_ + "\n" + pictures + "sig1.jpg\n" +
          "检测到微信二维码：" + archived_name + "\n" + pictures + "sig2.jpg\n" + pictures +
          "sig3.jpg\n" + "https://tieba.baidu.com/p/2\n帖子非近7天发布，跳过！\n" + kBlocked +
-         closing(2, 1, 3, 1, 1, local_date_before(0)) + kBanner + kAskName;
+         closing(2, 1, 3, 1, 1, local_date_before(0), separator) + kBanner + kAskName;
 }
 
 void LocalForum::check_requests(const std::vector<SeenRequest>& requests) const {

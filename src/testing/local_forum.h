@@ -23,9 +23,10 @@ std::string local_time_now();
 Route notice_route(const std::string& text);
 
 // A run that cannot reach the notice: an empty answer, a walk of no pages,
-// then end of input. Checks its dialogue and the warning on standard error.
+// then end of input. Checks its dialogue, whose paths are written with
+// `separator` (`\` by the Windows build), and the warning on standard error.
 inline constexpr char kOfflineInput[] = "\n2\n互粉\n0\n";
-void check_offline_run(const ProcessResult& run);
+void check_offline_run(const ProcessResult& run, char separator = '/');
 
 class LocalForum {
  public:
@@ -42,8 +43,9 @@ class LocalForum {
   // between the local times `started` and `ended`.
   void check_index(const std::filesystem::path& work_dir, const std::string& archived_name,
                    const std::string& started, const std::string& ended) const;
-  // The program's whole standard output for kInput.
-  std::string expected_output(const std::string& archived_name) const;
+  // The program's whole standard output for kInput, paths written with
+  // `separator` as in check_offline_run.
+  std::string expected_output(const std::string& archived_name, char separator = '/') const;
   // Checks the requests: their order, TLS, the User-Agent on forum pages
   // only, no cookies.
   void check_requests(const std::vector<SeenRequest>& requests) const;

@@ -157,6 +157,7 @@ void ForumWalk::hand_on(const PictureLink& link) {
   } catch (...) {
   }
   counts_.codes += report.codes;
+  counts_.expired_by_card += report.expired_by_card;
   if (!report.read) ++counts_.unread;
   if (report.lost) ++counts_.lost;
 }

@@ -34,9 +34,10 @@ struct PictureLink {
 
 // What the picture step reports back.
 struct PictureReport {
-  bool read = true;   // false when the picture could not be screened
-  int codes = 0;      // detection lines printed for it
-  bool lost = false;  // it carries codes, but its archive copy could not be made
+  bool read = true;         // false when the picture could not be screened
+  int codes = 0;            // detection lines printed for it
+  bool lost = false;        // it carries codes, but its archive copy could not be made
+  int expired_by_card = 0;  // of the codes, those whose card says they expired before today
 };
 
 // Screens one picture; an exception it lets through drops that picture
@@ -55,12 +56,13 @@ enum class ThreadOutcome {
 
 // What one walk did, for its summary line.
 struct WalkCounts {
-  long long threads = 0;   // thread addresses printed
-  long long recent = 0;    // post dates printed (they passed the cutoff)
-  long long pictures = 0;  // picture links handed to the picture step
-  long long unread = 0;    // pictures that could not be screened
-  long long lost = 0;      // pictures with codes whose archive copy could not be made
-  long long codes = 0;     // detection lines printed
+  long long threads = 0;          // thread addresses printed
+  long long recent = 0;           // post dates printed (they passed the cutoff)
+  long long pictures = 0;         // picture links handed to the picture step
+  long long unread = 0;           // pictures that could not be screened
+  long long lost = 0;             // pictures with codes whose archive copy could not be made
+  long long codes = 0;            // detection lines printed
+  long long expired_by_card = 0;  // of those, codes whose card says they have expired
 };
 
 inline constexpr long long threads_per_page = 50;

@@ -120,21 +120,14 @@ fetch() {
 }
 
 # fetch_local PACKAGE: unpacks the upstream tarball that LOCAL names for it,
-# from $SOURCES, once a copy of it has matched its SHA-256 in SHA256SUMS.
+# from $SOURCES, once a copy of it has matched its SHA-256 in SHA256SUMS
+# (check-sources.sh).
 fetch_local() {
   entry=$(echo "$LOCAL" | awk -v p="$1" '$1 == p { print $2, $3 }')
   [ -n "$entry" ] || return 1
   v=${entry% *} tarball=${entry#* } dir=$CACHE/src/$1
-  if [ ! -f "$SOURCES/$tarball" ] || [ ! -f "$SOURCES/SHA256SUMS" ]; then
-    echo "no $tarball and SHA256SUMS in $SOURCES (set TIEBA_SOURCES)" >&2
-    return 1
-  fi
-  expected=$(awk -v f="$tarball" '$2 == f || $2 == "*" f { print $1 }' "$SOURCES/SHA256SUMS")
   mkdir -p "$dir"
-  cp "$SOURCES/$tarball" "$dir/"
-  actual=$(sha256sum <"$dir/$tarball" | cut -d ' ' -f 1)
-  if [ -z "$expected" ] || [ "$actual" != "$expected" ]; then
-    echo "$SOURCES/$tarball: SHA-256 $actual, SHA256SUMS says ${expected:-nothing}: not used" >&2
+  if ! TIEBA_SOURCES=$SOURCES sh "$HERE/check-sources.sh" "$tarball" "$dir"; then
     rm -rf "$dir"
     return 1
   fi

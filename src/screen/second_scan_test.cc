@@ -231,17 +231,20 @@ TEST(InvitationsInTest, ReadingsWithNothingToReadArePassedOver) {
   ASSERT_THAT(read_qr_codes(tiny_modules), IsEmpty());
   const GreyImage flat =
       decode_grey(testing::encode_png(testing::blank_picture(600, 400, 200), false));
+  const FurtherReadings inside_codes_too{.outside_read_codes = false};
+  const FurtherReadings any_module{.gate_module_floor = false};
+  const FurtherReadings zxing_always{.zxing_gate = always};
   struct Case {
     const char* name;
     const GreyImage& image;
-    FurtherReadings without;  // the cut off
-    std::string stage;        // run without the cut only
+    const FurtherReadings& without;  // the cut off
+    const char* stage;               // run without the cut only
   };
   const std::vector<Case> cases{
-      {"a code read at once", read_at_once, {.outside_read_codes = false}, "sharpened copy"},
-      {"a code read at once", read_at_once, {.outside_read_codes = false}, "contrast copy"},
-      {"modules of a pixel", tiny_modules, {.gate_module_floor = false}, "sharpened copy"},
-      {"no pattern", flat, {.zxing_gate = always}, "zxing"},
+      {"a code read at once", read_at_once, inside_codes_too, "sharpened copy"},
+      {"a code read at once", read_at_once, inside_codes_too, "contrast copy"},
+      {"modules of 1.5 pixels", tiny_modules, any_module, "sharpened copy"},
+      {"no pattern", flat, zxing_always, "zxing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", " + c.stage);

@@ -6,6 +6,7 @@
 #include "gtest/gtest.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/shown_path.h"
 #include "testing/fakes.h"
 
 namespace tieba {
@@ -64,7 +65,7 @@ TEST_F(ArchiveTest, AFailureNamesTheCopyNotItsTemporaryFile) {
     store_copy(folder, "abc.jpg", body);
     FAIL() << "a folder was written as a file";
   } catch (const CopyFailure& failure) {
-    const std::string copy = (folder / "abc.jpg").generic_string();
+    const std::string copy = shown_path(folder / "abc.jpg");
     EXPECT_EQ(failure.copy(), copy);
     EXPECT_EQ(std::string(failure.what()), "无法写入文件 " + copy + "（" + failure.reason() + "）");
     EXPECT_FALSE(failure.reason().empty());

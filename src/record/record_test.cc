@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/shown_path.h"
 #include "testing/fakes.h"
 
 namespace tieba {
@@ -36,7 +37,7 @@ TEST(RecordTest, ALostCopyIsSaidAndTheIndexNoLongerSaysThePicturesAreArchived) {
         ADD_FAILURE() << "a folder was replaced by a copy";
       } catch (const Failure& failure) {
         EXPECT_THAT(failure.what(),
-                    StartsWith("无法存档图片 " + (record.folder() / "lost.jpg").generic_string() +
+                    StartsWith("无法存档图片 " + shown_path(record.folder() / "lost.jpg") +
                                "（那里是一个文件夹，不是文件，"));
         EXPECT_THAT(failure.what(), EndsWith("）"));
       }

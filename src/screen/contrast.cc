@@ -6,24 +6,27 @@
 #include <cstdint>
 #include <vector>
 
+#include "screen/pixel_loop.h"
+
 namespace tieba {
 
 namespace {
 
-// Sums of the pixels above and to the left of each corner of the raster:
-// (width + 1) × (height + 1); 2048² pixels of 255 fit in 32 bits.
-std::vector<std::uint32_t> summed_area(const GreyImage& image) {
-  const std::size_t stride = std::size_t(image.width) + 1;
-  std::vector<std::uint32_t> sums(stride * (image.height + 1));
-  for (int y = 0; y < image.height; ++y) {
-    std::uint32_t row = 0;
-    const std::uint8_t* pixels = image.pixels.data() + std::size_t(y) * image.width;
-    for (int x = 0; x < image.width; ++x) {
-      row += pixels[x];
-      sums[(y + 1) * stride + x + 1] = sums[y * stride + x + 1] + row;
-    }
-  }
-  return sums;
+// columns[x] += add[x] - take[x]: the sums down the columns, moved a row.
+TIEBA_PIXEL_LOOP void move_columns(std::uint32_t* __restrict columns,
+                                   const std::uint8_t* __restrict add,
+                                   const std::uint8_t* __restrict take, std::size_t count) {
+  for (std::size_t x = 0; x < count; ++x) columns[x] += add[x] - take[x];
+}
+
+TIEBA_PIXEL_LOOP void add_columns(std::uint32_t* __restrict columns,
+                                  const std::uint8_t* __restrict add, std::size_t count) {
+  for (std::size_t x = 0; x < count; ++x) columns[x] += add[x];
+}
+
+TIEBA_PIXEL_LOOP void take_columns(std::uint32_t* __restrict columns,
+                                   const std::uint8_t* __restrict take, std::size_t count) {
+  for (std::size_t x = 0; x < count; ++x) columns[x] -= take[x];
 }
 
 // n / d for every n below 2^31, by one multiplication: m is 2^shift / d
@@ -64,27 +67,40 @@ const std::vector<std::uint8_t>& normalised_greys(int gain) {
 
 }  // namespace
 
+// The window's sums come from the sums down each column over its rows,
+// moved a row at a time, and their running sum along the row; the sums are
+// those of the whole window, whichever way they are added.
 GreyImage locally_normalised(const GreyImage& image, int radius, int gain) {
   GreyImage out{image.width, image.height, std::vector<std::uint8_t>(image.pixels.size())};
-  const std::vector<std::uint32_t> sums = summed_area(image);
   const std::vector<std::uint8_t>& greys = normalised_greys(gain);
-  const std::size_t stride = std::size_t(image.width) + 1;
+  const std::size_t width = std::size_t(image.width);
+  const auto row_at = [&](int y) { return image.pixels.data() + std::size_t(y) * width; };
+  // Sums down the columns over the rows from `summed_top` to before
+  // `summed_bottom`, and their running sums along the row: along[x] is the
+  // sum of columns[0] to columns[x - 1].
+  std::vector<std::uint32_t> columns(width), along(width + 1);
+  int summed_top = 0, summed_bottom = 0;
   // Columns whose window lies wholly in the raster share one area a row.
   const int inner_left = std::min(radius, image.width);
   const int inner_right = std::max(inner_left, image.width - radius);
   for (int y = 0; y < image.height; ++y) {
     const int top = std::max(0, y - radius), bottom = std::min(image.height, y + radius + 1);
-    const std::uint32_t* above = sums.data() + top * stride;
-    const std::uint32_t* below = sums.data() + bottom * stride;
-    const std::uint8_t* in = image.pixels.data() + std::size_t(y) * image.width;
-    std::uint8_t* to = out.pixels.data() + std::size_t(y) * image.width;
+    while (summed_bottom + 1 < bottom) add_columns(columns.data(), row_at(summed_bottom++), width);
+    if (summed_bottom < bottom && summed_top < top) {
+      move_columns(columns.data(), row_at(summed_bottom++), row_at(summed_top++), width);
+    } else if (summed_bottom < bottom) {
+      add_columns(columns.data(), row_at(summed_bottom++), width);
+    } else if (summed_top < top) {
+      take_columns(columns.data(), row_at(summed_top++), width);
+    }
+    for (std::size_t x = 0; x < width; ++x) along[x + 1] = along[x] + columns[x];
+    const std::uint8_t* in = row_at(y);
+    std::uint8_t* to = out.pixels.data() + std::size_t(y) * width;
     auto normalise = [&](int x, std::uint32_t mean) {
       const std::uint32_t m = std::max<std::uint32_t>(least_mean, mean);
       to[x] = greys[(m - least_mean) * 256 + in[x]];
     };
-    auto window_sum = [&](int left, int right) {
-      return below[right] - above[right] - below[left] + above[left];
-    };
+    auto window_sum = [&](int left, int right) { return along[right] - along[left]; };
     const int rows = bottom - top;
     for (int x = 0; x < image.width; ++x) {
       if (x == inner_left && x < inner_right) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <numeric>
 
+#include "screen/pixel_loop.h"
+
 namespace tieba {
 
 namespace {
@@ -30,7 +32,7 @@ class Binary {
            threshold_[std::size_t(y / block) * across_ + x / block];
   }
   // Row y as bytes, 1 for dark.
-  void row(int y, std::vector<std::uint8_t>& out) const;
+  TIEBA_PIXEL_LOOP void row(int y, std::vector<std::uint8_t>& out) const;
 
   // Pixels of the given colour from (x, y) on, in steps of (dx, dy), up to limit.
   int run(int x, int y, int dx, int dy, bool colour, int limit) const {
@@ -238,31 +240,52 @@ class Candidates {
   std::vector<std::size_t> open_;
 };
 
-// Every run of one colour along a binarised row, as lengths. Eight pixels
-// at a time are compared with their left neighbours, and only the changes
-// of colour among them are visited.
-void row_runs(const std::vector<std::uint8_t>& row, std::vector<int>& runs) {
-  runs.clear();
+// Every run of one colour along a binarised row, as lengths, into `runs`,
+// which holds one more than the row's pixels; returns how many. Sixty-four
+// pixels at a time are packed into the bits of one word, compared with
+// their left neighbours, and only the changes of colour among them are
+// visited.
+std::size_t row_runs(const std::vector<std::uint8_t>& row, int* runs) {
+  static_assert(std::endian::native == std::endian::little, "byte x + i is bits 8i to 8i + 7");
+  // Times eight bytes of 0 or 1, this sets bit 56 + i to byte i, without carries.
+  constexpr std::uint64_t gather = 0x0102040810204080;
+  int* out = runs;
   const std::size_t size = row.size();
-  std::size_t start = 0, x = 1;
-  for (; x + 8 <= size; x += 8) {
-    std::uint64_t here, left;
-    std::memcpy(&here, row.data() + x, 8);
-    std::memcpy(&left, row.data() + x - 1, 8);
-    static_assert(std::endian::native == std::endian::little, "byte x + i is bits 8i to 8i + 7");
-    for (std::uint64_t changes = here ^ left; changes != 0; changes &= changes - 1) {
-      const std::size_t at = x + std::countr_zero(changes) / 8;
-      runs.push_back(int(at - start));
+  std::size_t start = 0, x = 0;
+  std::uint64_t left = row[0];  // the colour of the pixel before the word
+  for (; x + 64 <= size; x += 64) {
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k) {
+      std::uint64_t eight;
+      std::memcpy(&eight, row.data() + x + 8 * k, 8);
+      bits |= ((eight * gather) >> 56) << (8 * k);
+    }
+    for (std::uint64_t changes = bits ^ ((bits << 1) | left); changes != 0;
+         changes &= changes - 1) {
+      const std::size_t at = x + std::countr_zero(changes);
+      *out++ = int(at - start);
       start = at;
     }
+    left = bits >> 63;
   }
-  for (; x < size; ++x) {
+  for (x = std::max<std::size_t>(x, 1); x < size; ++x) {
     if (row[x] != row[x - 1]) {
-      runs.push_back(int(x - start));
+      *out++ = int(x - start);
       start = x;
     }
   }
-  runs.push_back(int(size - start));
+  *out++ = int(size - start);
+  return std::size_t(out - runs);
+}
+
+// finder_ratio()'s tests in whole numbers, on five runs that add up to
+// `total`, the core's first: it fails on most runs of a photograph.
+inline bool whole_ratio_fits(const int* five, int total) {
+  if (total < 7 || 14 * five[2] < 3 * total || 14 * five[2] > 9 * total) return false;
+  for (int i : {0, 1, 3, 4}) {
+    if (14 * five[i] < total || 14 * five[i] > 3 * total) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -290,24 +313,29 @@ FinderSearches search(const GreyImage& image, bool light) {
   const Binary binary(image);
   Candidates found[2];  // dark cores, light cores
   bool overflowed[2] = {false, !light};
-  std::vector<int> runs;
+  std::vector<int> runs(std::size_t(binary.width()) + 1);
   std::vector<std::uint8_t> row;
   for (int y = 0; y < binary.height() && !(overflowed[0] && overflowed[1]); y += row_step) {
     binary.row(y, row);
-    row_runs(row, runs);
+    const std::size_t count = row_runs(row, runs.data());
     for (Candidates& c : found) c.close_above(y);
+    if (count < 5) continue;
     const bool first_dark = row[0] != 0;
-    int start = 0;
-    for (std::size_t i = 0; i + 5 <= runs.size(); start += runs[i++]) {
+    // The five runs from run i on add up to `total`, and start at `start`.
+    int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
+    for (std::size_t i = 0, start = 0;; start += runs[i], total += runs[i + 5] - runs[i], ++i) {
       const bool core = first_dark == (i % 2 == 0);
       const int colour = core ? 0 : 1;
-      if (overflowed[colour]) continue;
-      const std::array<int, 5> five{runs[i], runs[i + 1], runs[i + 2], runs[i + 3], runs[i + 4]};
-      if (!finder_ratio(five)) continue;
-      const int total = std::accumulate(five.begin(), five.end(), 0);
-      const int at = start + five[0] + five[1] + five[2] / 2;
-      FinderPattern pattern;
-      if (confirm(binary, at, y, total, core, pattern)) found[colour].add(pattern);
+      const int* at_i = runs.data() + i;
+      if (!overflowed[colour] && whole_ratio_fits(at_i, total)) {
+        const std::array<int, 5> five{at_i[0], at_i[1], at_i[2], at_i[3], at_i[4]};
+        FinderPattern pattern;
+        if (finder_ratio(five) && confirm(binary, int(start) + five[0] + five[1] + five[2] / 2, y,
+                                          total, core, pattern)) {
+          found[colour].add(pattern);
+        }
+      }
+      if (i + 5 >= count) break;
     }
     for (int colour : {0, 1}) overflowed[colour] |= found[colour].size() > most_candidates;
   }

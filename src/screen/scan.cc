@@ -29,17 +29,15 @@ std::unique_ptr<zbar::zbar_image_t, ImageDeleter> zbar_raster(const GreyImage& i
   return raster;
 }
 
-}  // namespace
-
-std::vector<std::string> scan_symbols(const GreyImage& image) {
-  return texts_of(scan_codes(image));
-}
-
-std::vector<ReadCode> scan_codes(const GreyImage& image) {
+std::vector<ReadCode> scanned(const GreyImage& image, bool qr_only) {
   if (image.pixels.empty()) return {};
   std::unique_ptr<zbar::zbar_image_scanner_t, ScannerDeleter> scanner(
       zbar::zbar_image_scanner_create());
   if (!scanner) throw Failure("条码扫描器无法创建");
+  if (qr_only) {
+    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
+  }
   const auto raster = zbar_raster(image);
   if (zbar::zbar_scan_image(scanner.get(), raster.get()) < 0) throw Failure("条码扫描失败");
   std::vector<ReadCode> codes;
@@ -55,5 +53,15 @@ std::vector<ReadCode> scan_codes(const GreyImage& image) {
   }
   return codes;
 }
+
+}  // namespace
+
+std::vector<std::string> scan_symbols(const GreyImage& image) {
+  return texts_of(scan_codes(image));
+}
+
+std::vector<ReadCode> scan_codes(const GreyImage& image) { return scanned(image, false); }
+
+std::vector<ReadCode> scan_qr_codes(const GreyImage& image) { return scanned(image, true); }
 
 }  // namespace tieba

@@ -1,4 +1,5 @@
-// Barcode scan of a greyscale raster with ZBar in its default configuration.
+// Barcode scan of a greyscale raster with ZBar, in its default configuration
+// or for QR codes alone.
 #pragma once
 
 #include <string>
@@ -13,5 +14,8 @@ namespace tieba {
 std::vector<std::string> scan_symbols(const GreyImage& image);
 // The same, each with its location polygon.
 std::vector<ReadCode> scan_codes(const GreyImage& image);
+// ZBar set to QR codes alone, for the screening's own readings of copies;
+// the scan above stays ZBar's default.
+std::vector<ReadCode> scan_qr_codes(const GreyImage& image);
 
 }  // namespace tieba

@@ -40,13 +40,64 @@ Stage finder_stage() {
           }};
 }
 
-// Where the gate copy shows no pattern: a copy shrunk by faint_factor or
-// more, to faint_pixels at most, and divided by its local mean, where codes too faint for the gate
-// copy's threshold (low contrast, haze, moiré) show their patterns.
-Stage faint_search_stage() {
+bool inside(const std::vector<Corner>& quad, float x, float y) {
+  if (quad.size() < 3) return false;
+  bool left = false, right = false;
+  for (std::size_t i = 0; i < quad.size(); ++i) {
+    const Corner& a = quad[i];
+    const Corner& b = quad[(i + 1) % quad.size()];
+    const float side = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+    left |= side < 0;
+    right |= side > 0;
+  }
+  return !(left && right);
+}
+
+// Patterns, seen in a copy whose pixel is `scale` pixels of the raster, that
+// lie outside the codes already read.
+std::vector<FinderPattern> outside_codes(const std::vector<FinderPattern>& patterns, int scale,
+                                         const std::vector<ReadCode>& codes) {
+  std::vector<FinderPattern> unread;
+  for (const FinderPattern& p : patterns) {
+    const float x = p.x * scale, y = p.y * scale;
+    if (std::none_of(codes.begin(), codes.end(),
+                     [&](const ReadCode& code) { return inside(code.corners, x, y); })) {
+      unread.push_back(p);
+    }
+  }
+  return unread;
+}
+
+// Patterns of codes already read are left out, so that a code beside one
+// read is cut out on its own.
+std::vector<FinderPattern> unread_patterns(const ReadingState& state) {
+  return outside_codes(state.finders.patterns, state.factor, state.codes);
+}
+
+// Which patterns of the gate copy open the gate to the copies of the whole
+// raster.
+struct Gate {
+  bool outside = true;       // only those outside the codes read
+  bool module_floor = true;  // only those of modules at least gate_module wide
+};
+
+// The gate copy's patterns that open the gate.
+bool patterns_seen(const ReadingState& state, const Gate& gate) {
+  const std::vector<FinderPattern> seen =
+      gate.outside ? unread_patterns(state) : state.finders.patterns;
+  return std::any_of(seen.begin(), seen.end(), [&](const FinderPattern& p) {
+    return !gate.module_floor || p.module >= gate_module;
+  });
+}
+
+// Where the gate copy shows no pattern that opens the gate: a copy shrunk by
+// faint_factor or more, to faint_pixels at most, and divided by its local
+// mean, where codes too faint for the gate copy's threshold (low contrast,
+// haze, moiré) show their patterns.
+Stage faint_search_stage(const Gate& gate) {
   return {"faint search", beyond,
-          [](const ReadingState& state) {
-            if (!state.searched || state.finders.overflowed || !state.finders.patterns.empty()) {
+          [gate](const ReadingState& state) {
+            if (!state.searched || state.finders.overflowed || patterns_seen(state, gate)) {
               return beyond;
             }
             return 2 * copy_cost(pixels(state.working()));
@@ -57,32 +108,46 @@ Stage faint_search_stage() {
             const GreyImage small = shrunk(working, factor);
             state.faint_finders =
                 search_finders(locally_normalised(small, faint_radius, contrast_gain));
+            state.faint_scale = factor;
             return std::vector<ReadCode>{};
           }};
 }
 
 // Patterns in the gate copy, or the three corners of a code in the faint
 // search's copy: its division lifts rings in writing and photographs too.
-bool code_seen(const ReadingState& state) {
-  return !state.finders.patterns.empty() ||
-         (!state.faint_finders.overflowed && corners_of_a_code(state.faint_finders.patterns));
+bool code_seen(const ReadingState& state, const Gate& gate) {
+  if (patterns_seen(state, gate)) return true;
+  if (state.faint_finders.overflowed) return false;
+  return corners_of_a_code(gate.outside
+                               ? outside_codes(state.faint_finders.patterns,
+                                               state.faint_scale * state.factor, state.codes)
+                               : state.faint_finders.patterns);
 }
 
-Stage zxing_stage() {
-  return {
-      "zxing", reading_bound,
-      [](const ReadingState& state) { return zxing_cost_of_working(state, pixels(state.raster)); },
-      [](ReadingState& state) { return read_zxing(state.raster); }};
+// Where the search saw no candidate in any layer, ZXing-cpp's own search
+// would find no finder triple to read; of every code it read in the sets
+// measured, the gate copy showed a pattern, seen on two rows.
+Stage zxing_stage(FurtherReadings::RasterGate gate) {
+  using enum FurtherReadings::RasterGate;
+  return {"zxing", reading_bound,
+          [gate](const ReadingState& state) {
+            if (gate != always && state.searched && state.layer_candidates == 0 &&
+                (gate == candidate ? state.finders.candidates : state.finders.patterns).empty()) {
+              return beyond;
+            }
+            return zxing_cost_of_working(state, pixels(state.raster));
+          },
+          [](ReadingState& state) { return read_zxing(state.raster); }};
 }
 
 // The copy for the reading after it: the gate copy is searched already.
 // Where the gate copy holds a flood, so do the sharper copies.
-Stage sharpened_copy_stage(const Sharpening& how, bool gated) {
+Stage sharpened_copy_stage(const Sharpening& how, bool gated, const Gate& gate) {
   return {
       "sharpened copy", beyond,
-      [how, gated](const ReadingState& state) {
+      [how, gated, gate](const ReadingState& state) {
         if (!state.searched || state.finders.overflowed) return beyond;
-        if (gated && !code_seen(state)) return beyond;
+        if (gated && !code_seen(state, gate)) return beyond;
         const Cost layer = copy_cost(pixels(state.working())) / 3;
         return how == gate_sharpening ? layer : 2 * copy_cost(pixels(state.working())) + layer;
       },
@@ -106,33 +171,6 @@ Stage copy_reading_stage(const char* name) {
             state.copy = {};
             return codes;
           }};
-}
-
-bool inside(const std::vector<Corner>& quad, float x, float y) {
-  if (quad.size() < 3) return false;
-  bool left = false, right = false;
-  for (std::size_t i = 0; i < quad.size(); ++i) {
-    const Corner& a = quad[i];
-    const Corner& b = quad[(i + 1) % quad.size()];
-    const float side = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
-    left |= side < 0;
-    right |= side > 0;
-  }
-  return !(left && right);
-}
-
-// Patterns of codes already read are left out, so that a code beside one
-// read is cut out on its own.
-std::vector<FinderPattern> unread_patterns(const ReadingState& state) {
-  std::vector<FinderPattern> unread;
-  for (const FinderPattern& p : state.finders.patterns) {
-    const float x = p.x * state.factor, y = p.y * state.factor;
-    if (std::none_of(state.codes.begin(), state.codes.end(),
-                     [&](const ReadCode& code) { return inside(code.corners, x, y); })) {
-      unread.push_back(p);
-    }
-  }
-  return unread;
 }
 
 // What making a cut-out's copy costs, and searching it: it is enlarged
@@ -195,9 +233,9 @@ Stage cutout_copy_stage(std::size_t index) {
 }
 
 // Only where the gate copy shows patterns with a light core, as a code drawn
-// light on a dark ground does: the raster inverted, for ZBar and then
-// ZXing-cpp, which read dark modules only. The search saw in the gate copy
-// what ZXing-cpp will see in the inverted raster; its layer is counted.
+// light on a dark ground does: the raster inverted, for ZXing-cpp and ZBar,
+// which read dark modules only. The search saw in the gate copy what
+// ZXing-cpp will see in the inverted raster; its layers are counted.
 Stage inverted_copy_stage() {
   return {"inverted copy", beyond,
           [](const ReadingState& state) {
@@ -210,31 +248,33 @@ Stage inverted_copy_stage() {
             return 2 * copy_cost(pixels(state.raster));
           },
           [](ReadingState& state) {
-            GreyImage copy = inverted(state.raster);
-            const std::size_t layer = layer_candidates(copy);
-            state.copy = {std::move(copy), {}, state.light_finders, layer};
+            state.inverted = inverted(state.raster);
+            state.inverted_layer_candidates = layer_candidates(state.inverted);
             return std::vector<ReadCode>{};
           }};
 }
 
-// ZBar on the inverted copy; the copy stays for ZXing-cpp after it.
-Stage inverted_zbar_stage() {
+Stage inverted_zxing_stage() {
+  return {"inverted", reading_bound,
+          [](const ReadingState& state) {
+            if (state.inverted.pixels.empty()) return beyond;
+            return zxing_cost(pixels(state.inverted), state.light_finders.candidates.size(),
+                              state.inverted_layer_candidates);
+          },
+          [](ReadingState& state) { return read_zxing(state.inverted); }};
+}
+
+// ZXing-cpp reads every dark card measured on the inverted copy for a
+// seventh of what ZBar costs there; ZBar, after it, reads what it misses.
+Stage inverted_zbar_stage(bool qr_only) {
   return {"inverted zbar", inverted_zbar_bound,
           [](const ReadingState& state) {
-            if (state.copy.image.pixels.empty()) return beyond;
-            if (state.copy.finders.candidates.size() > zbar_candidates) return beyond;
-            return zbar_cost(pixels(state.copy.image));
+            if (state.inverted.pixels.empty()) return beyond;
+            if (state.light_finders.candidates.size() > zbar_candidates) return beyond;
+            return zbar_cost(pixels(state.inverted));
           },
-          [](ReadingState& state) {
-            std::vector<ReadCode> codes = scan_codes(state.copy.image);
-            const Placing& placing = state.copy.placing;
-            for (ReadCode& code : codes) {
-              for (Corner& corner : code.corners) {
-                corner = {corner.x * placing.times / placing.per + placing.x,
-                          corner.y * placing.times / placing.per + placing.y};
-              }
-            }
-            return codes;
+          [qr_only](ReadingState& state) {
+            return qr_only ? scan_qr_codes(state.inverted) : scan_codes(state.inverted);
           }};
 }
 
@@ -242,11 +282,11 @@ Stage inverted_zbar_stage() {
 // that search passed over as faint, so the copy is searched again, as the
 // fixed threshold of the reading will make it: what ZXing-cpp will see in
 // it bounds the reading.
-Stage contrast_copy_stage() {
+Stage contrast_copy_stage(const Gate& gate) {
   return {
       "contrast copy", beyond,
-      [](const ReadingState& state) {
-        if (!state.searched || !code_seen(state)) return beyond;
+      [gate](const ReadingState& state) {
+        if (!state.searched || !code_seen(state, gate)) return beyond;
         return 6 * copy_cost(pixels(state.working()));
       },
       [](ReadingState& state) {
@@ -273,18 +313,22 @@ Stage contrast_stage() {
 }  // namespace
 
 std::vector<Stage> screening_stages(const FurtherReadings& further) {
+  const Gate gate{further.outside_read_codes, further.gate_module_floor};
   std::vector<Stage> stages{zbar_stage(), finder_stage()};
-  if (further.zxing) stages.push_back(zxing_stage());
-  if (further.faint_gate && (!further.sharpenings.empty() || further.contrast)) {
-    stages.push_back(faint_search_stage());
-  }
+  if (further.zxing) stages.push_back(zxing_stage(further.zxing_gate));
   if (further.inverted) {
     stages.push_back(inverted_copy_stage());
-    stages.push_back(inverted_zbar_stage());
-    stages.push_back(copy_reading_stage("inverted"));
+    if (further.inverted_zxing_first) stages.push_back(inverted_zxing_stage());
+    stages.push_back(inverted_zbar_stage(further.inverted_zbar_qr_only));
+    if (!further.inverted_zxing_first) stages.push_back(inverted_zxing_stage());
+  }
+  // After the readings of light codes, which it does not serve: a dark card
+  // shows no dark pattern, and would open it.
+  if (further.faint_gate && (!further.sharpenings.empty() || further.contrast)) {
+    stages.push_back(faint_search_stage(gate));
   }
   for (const Sharpening& how : further.sharpenings) {
-    stages.push_back(sharpened_copy_stage(how, further.gate_sharpened));
+    stages.push_back(sharpened_copy_stage(how, further.gate_sharpened, gate));
     stages.push_back(copy_reading_stage("sharpened"));
   }
   if (further.cutouts) {
@@ -295,7 +339,7 @@ std::vector<Stage> screening_stages(const FurtherReadings& further) {
     }
   }
   if (further.contrast) {
-    stages.push_back(contrast_copy_stage());
+    stages.push_back(contrast_copy_stage(gate));
     stages.push_back(contrast_stage());
   }
   return stages;
@@ -305,7 +349,7 @@ std::vector<std::string> read_qr_codes(const GreyImage& image) {
   if (image.pixels.empty()) return {};
   ReadingState state(image);
   finder_stage().read(state);
-  const Stage zxing = zxing_stage();
+  const Stage zxing = zxing_stage(FurtherReadings{}.zxing_gate);
   return zxing.cost(state) > zxing.bound ? std::vector<std::string>{} : texts_of(zxing.read(state));
 }
 

@@ -5,23 +5,26 @@
 // - ZBar on the raster;
 // - a finder search in the gate_sharpening copy of the raster, which counts
 //   the QR finder patterns that ZXing-cpp's own search would have to join;
-// - ZXing-cpp on the raster;
+// - ZXing-cpp on the raster, where the search saw a pattern in it or a
+//   candidate in one of ZXing-cpp's shrunk layers;
 // - only where the search saw light_patterns_seen patterns with a light
-//   core: ZBar, then ZXing-cpp, on the raster inverted, for codes drawn
-//   light on a dark ground (dark mode);
-// - only where the search saw none: a finder search in a copy shrunk by
-//   faint_factor and divided by its local mean (contrast.h), which sees the
-//   patterns of faint codes;
-// - only where either search saw patterns: ZXing-cpp on sharpened copies of
-//   the raster (see sharpen.h), one after the other;
+//   core: ZXing-cpp, then ZBar for QR codes alone, on the raster inverted,
+//   for codes drawn light on a dark ground (dark mode);
+// - only where the search saw no pattern outside the codes read: a finder
+//   search in a copy shrunk by faint_factor and divided by its local mean
+//   (contrast.h), which sees the patterns of faint codes;
+// - only where either search saw patterns outside the codes read: ZXing-cpp
+//   on sharpened copies of the raster (see sharpen.h), one after the other;
 // - ZXing-cpp on at most three cut-outs around the patterns of codes not yet
 //   read, enlarged twice and sharpened;
 //   a sharpening brings out patterns too faint for the search, so each
 //   sharpened copy and cut-out is searched again before it is read;
-// - only where either search saw patterns: a copy of the raster divided by its
-//   local mean (contrast.h), for codes in two close colours, under glare or
-//   in shade, searched again as a fixed threshold makes it; then ZXing-cpp,
-//   with that threshold, on the copy.
+// - only where either search saw patterns outside the codes read: a copy of
+//   the raster divided by its local mean (contrast.h), for codes in two
+//   close colours, under glare or in shade, searched again as a fixed
+//   threshold makes it; then ZXing-cpp, with that threshold, on the copy.
+// Patterns of modules narrower than gate_module open neither kind of copy:
+// the cut-outs, enlarged, read those.
 // Each stage states its cost from what the earlier ones measured, before it
 // runs; one whose cost exceeds its bound, or the picture's, is passed over.
 // ZXing-cpp cannot be stopped inside a reading, and its search for finder
@@ -70,6 +73,9 @@ inline constexpr Cost inverted_zbar_bound = 2 * reading_bound;
 inline constexpr int faint_factor = 2;
 inline constexpr long long faint_pixels = 300000;
 inline constexpr int faint_radius = 8;
+// The sharpened copies keep the working raster's scale: a code of modules
+// narrower than this is for the cut-outs, which enlarge it, to read.
+inline constexpr float gate_module = 2;
 
 // Which stages follow ZBar's, for measuring what each adds.
 struct FurtherReadings {
@@ -82,6 +88,20 @@ struct FurtherReadings {
   // Last, where finder patterns are seen: a copy normalised to its local
   // contrast (contrast.h), for codes in low contrast, glare or shadow.
   bool contrast = true;
+  // On the raster inverted, ZXing-cpp first and ZBar only where it yields
+  // no invitation; ZBar there for QR codes alone.
+  bool inverted_zxing_first = true;
+  bool inverted_zbar_qr_only = true;
+  // The sharpened and contrast copies, and the faint search, count only the
+  // patterns that lie outside the codes read already, and of them only
+  // those of modules at least gate_module wide.
+  bool outside_read_codes = true;
+  bool gate_module_floor = true;
+  // ZXing-cpp on the raster: always, or only where the finder search saw a
+  // candidate in the gate copy or in one of its layers, or only where it saw
+  // a pattern in the gate copy or a candidate in a layer.
+  enum class RasterGate { always, candidate, pattern };
+  RasterGate zxing_gate = RasterGate::pattern;
 };
 
 // ZBar's stage, the finder search, then those chosen.

@@ -136,9 +136,13 @@ std::vector<Costed> costs_of_readings(const GreyImage& image) {
     const auto faced = [name](const ReadingState& state) -> Cost {
       if (name == "zxing") return cost_of_every_layer(state.raster, Threshold::local_average);
       if (name == "contrast") return cost_of_every_layer(state.contrast_copy, Threshold::fixed);
+      if (name == "inverted") return cost_of_every_layer(state.inverted, Threshold::local_average);
       return cost_of_every_layer(state.copy.image, Threshold::local_average);
     };
-    if (name != "zxing" && name != "sharpened" && name != "cut-out" && name != "contrast") continue;
+    if (name != "zxing" && name != "inverted" && name != "sharpened" && name != "cut-out" &&
+        name != "contrast") {
+      continue;
+    }
     stage.cost = [&costed, name, faced, cost = stage.cost](const ReadingState& state) {
       const Cost stated = cost(state);
       if (stated <= reading_bound) costed.push_back({name, stated, faced(state)});

@@ -1,5 +1,7 @@
 #include "screen/second_scan.h"
 
+#include <algorithm>
+
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "screen/invitation.h"
@@ -186,6 +188,84 @@ TEST(InvitationsInTest, TheFaintSearchLetsFaintCodesThrough) {
   ASSERT_THAT(state.finders.patterns, IsEmpty());
   EXPECT_THAT(invitations_in(image, {.faint_gate = false}), IsEmpty());
   EXPECT_THAT(invitations_in(image), ElementsAre(photo.data));
+}
+
+// The names of the stages whose reading runs on the image, in order.
+std::vector<std::string> stages_run(const GreyImage& image, const FurtherReadings& further = {}) {
+  std::vector<std::string> run;
+  std::vector<Stage> stages = screening_stages(further);
+  for (Stage& stage : stages) {
+    stage.read = [&run, name = std::string(stage.name), read = stage.read](ReadingState& state) {
+      run.push_back(name);
+      return read(state);
+    };
+  }
+  run_stages(image, stages);
+  return run;
+}
+
+bool ran(const std::vector<std::string>& run, const std::string& name) {
+  return std::find(run.begin(), run.end(), name) != run.end();
+}
+
+// The readings that would cost every picture are passed over where they
+// have nothing to read: ZXing-cpp on a raster whose search saw no pattern,
+// the copies of the whole raster where the only patterns are those of a
+// code already read, or patterns too small for anything but a cut-out.
+TEST(InvitationsInTest, ReadingsWithNothingToReadArePassedOver) {
+  using enum FurtherReadings::RasterGate;
+  const GreyImage read_at_once = decode_grey(testing::encode_jpeg(testing::photo_with_codes(
+      {{.data = "https://qm.qq.com/cgi-bin/qm/qr?k=ReadAtOnce", .side = 0.4, .avatar = false}},
+      {.seed = 4})));
+  ASSERT_THAT(scan_symbols(read_at_once),
+              ElementsAre("https://qm.qq.com/cgi-bin/qm/qr?k=ReadAtOnce"));
+  // Modules of 1.5 pixels, and a band of white across the middle, between
+  // the finder patterns, that leaves nothing to read.
+  testing::Picture tiny = testing::blank_picture(1800, 1400);
+  testing::draw_qr_code(tiny, "https://example.com/tiny-modules", 900, 700, 3);
+  for (int y = 688; y < 712; ++y) {
+    for (int x = 0; x < tiny.width; ++x) testing::set_pixel(tiny, x, y, 255, 255, 255);
+  }
+  const GreyImage tiny_modules =
+      decode_grey(testing::encode_png(testing::resized(tiny, 900, 700), false));
+  ASSERT_THAT(read_qr_codes(tiny_modules), IsEmpty());
+  const GreyImage flat =
+      decode_grey(testing::encode_png(testing::blank_picture(600, 400, 200), false));
+  const FurtherReadings inside_codes_too{.outside_read_codes = false};
+  const FurtherReadings any_module{.gate_module_floor = false};
+  const FurtherReadings zxing_always{.zxing_gate = always};
+  struct Case {
+    const char* name;
+    const GreyImage& image;
+    const FurtherReadings& without;  // the cut off
+    const char* stage;               // run without the cut only
+  };
+  const std::vector<Case> cases{
+      {"a code read at once", read_at_once, inside_codes_too, "sharpened copy"},
+      {"a code read at once", read_at_once, inside_codes_too, "contrast copy"},
+      {"modules of 1.5 pixels", tiny_modules, any_module, "sharpened copy"},
+      {"no pattern", flat, zxing_always, "zxing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", " + c.stage);
+    EXPECT_FALSE(ran(stages_run(c.image), c.stage));
+    EXPECT_TRUE(ran(stages_run(c.image, c.without), c.stage));
+  }
+  EXPECT_TRUE(ran(stages_run(tiny_modules), "cut-out"));
+}
+
+// ZXing-cpp reads the dark cards on the inverted raster; ZBar there reads
+// only what it misses.
+TEST(InvitationsInTest, ZBarReadsTheInvertedRasterAfterZXingCpp) {
+  const testing::GroupPicture card = testing::group_invitation(1);
+  ASSERT_EQ(card.kind, testing::GroupKind::dark_card);
+  const GreyImage image = decode_grey(card.body);
+  const std::vector<std::string> run = stages_run(image);
+  ASSERT_TRUE(ran(run, "inverted"));
+  EXPECT_FALSE(ran(run, "inverted zbar"));
+  EXPECT_TRUE(ran(stages_run(image, {.inverted_zxing_first = false}), "inverted zbar"));
+  EXPECT_EQ(invitations_in(image), card.data);
+  EXPECT_EQ(invitations_in(image, {.inverted_zxing_first = false}), card.data);
 }
 
 TEST(InvitationsInTest, NoInvitationInPicturesWithout) {

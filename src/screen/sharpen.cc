@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "screen/pixel_loop.h"
+
 namespace tieba {
 
 namespace {
@@ -24,8 +26,8 @@ const std::uint8_t* row_at(const GreyImage& image, int y) {
 // one pass, the number of taps known to the compiler, and the two taps of
 // one weight together: a Gaussian is symmetric.
 template <int Radius>
-void weighted_taps(std::uint8_t* __restrict out, const std::uint8_t* const* rows,
-                   const std::uint16_t* weights, int count) {
+TIEBA_PIXEL_LOOP void weighted_taps(std::uint8_t* __restrict out, const std::uint8_t* const* rows,
+                                    const std::uint16_t* weights, int count) {
   std::array<const std::uint8_t*, 2 * Radius + 1> from;
   std::array<std::uint16_t, Radius + 1> weight;
   for (int k = 0; k <= 2 * Radius; ++k) from[k] = rows[k];
@@ -53,8 +55,8 @@ Taps taps_for(int radius) {
 }
 
 // out[x] = clamp(p + amount * (p - blur)) for p = row[x].
-void sharpen_line(std::uint8_t* __restrict out, const std::uint8_t* __restrict row,
-                  const std::uint8_t* __restrict blur, int amount, int count) {
+TIEBA_PIXEL_LOOP void sharpen_line(std::uint8_t* __restrict out, const std::uint8_t* __restrict row,
+                                   const std::uint8_t* __restrict blur, int amount, int count) {
   const std::int16_t a = std::int16_t(amount);
   auto one = [a](std::uint8_t p, std::uint8_t b) {
     const std::int16_t v = std::int16_t(p + a * std::int16_t(p - b));
@@ -160,8 +162,9 @@ namespace {
 // One row of the shrunk raster from the sums down its columns: Factor
 // columns a pixel, or `factor` when Factor is 0.
 template <int Factor>
-void sum_across(std::uint8_t* __restrict out, const std::uint32_t* __restrict columns, int width,
-                int factor, std::uint64_t reciprocal, bool exact) {
+TIEBA_PIXEL_LOOP void sum_across(std::uint8_t* __restrict out,
+                                 const std::uint32_t* __restrict columns, int width, int factor,
+                                 std::uint64_t reciprocal, bool exact) {
   const int f = Factor > 0 ? Factor : factor;
   const std::uint32_t area = std::uint32_t(f) * f;
   for (int x = 0; x < width; ++x) {
@@ -169,6 +172,16 @@ void sum_across(std::uint8_t* __restrict out, const std::uint32_t* __restrict co
     for (int dx = 0; dx < f; ++dx) sum += columns[std::size_t(x) * f + dx];
     out[x] = std::uint8_t(exact ? (sum * reciprocal) >> 32 : sum / area);
   }
+}
+
+// columns[x] += row[x] for each column.
+TIEBA_PIXEL_LOOP void add_row(std::uint32_t* __restrict columns, const std::uint8_t* __restrict row,
+                              std::size_t count) {
+  for (std::size_t x = 0; x < count; ++x) columns[x] += row[x];
+}
+
+TIEBA_PIXEL_LOOP void invert_line(std::uint8_t* pixels, std::size_t count) {
+  for (std::size_t x = 0; x < count; ++x) pixels[x] = std::uint8_t(255 - pixels[x]);
 }
 
 }  // namespace
@@ -189,8 +202,7 @@ GreyImage shrunk(const GreyImage& image, int factor) {
   for (int y = 0; y < out.height; ++y) {
     std::fill(columns.begin(), columns.end(), 0);
     for (int dy = 0; dy < factor; ++dy) {
-      const std::uint8_t* row = row_at(image, y * factor + dy);
-      for (std::size_t x = 0; x < columns.size(); ++x) columns[x] += row[x];
+      add_row(columns.data(), row_at(image, y * factor + dy), columns.size());
     }
     across(out.pixels.data() + std::size_t(y) * out.width, columns.data(), out.width, factor,
            reciprocal, exact);
@@ -200,7 +212,7 @@ GreyImage shrunk(const GreyImage& image, int factor) {
 
 GreyImage inverted(const GreyImage& image) {
   GreyImage out = image;
-  for (std::uint8_t& p : out.pixels) p = std::uint8_t(255 - p);
+  invert_line(out.pixels.data(), out.pixels.size());
   return out;
 }
 

@@ -108,8 +108,15 @@ struct ReadingState {
   std::size_t light_layer_patterns = 0;
 
   // By the faint search, where the gate copy shows no pattern: what a finder
-  // search sees in a shrunk copy divided by its local mean.
+  // search sees in a shrunk copy divided by its local mean, whose pixel is
+  // faint_scale pixels of the working raster along each side.
   FinderSearch faint_finders;
+  int faint_scale = 1;
+
+  // By the inverted copy: the raster inverted, and the candidates that a
+  // finder search sees in ZXing-cpp's layers of it.
+  GreyImage inverted;
+  std::size_t inverted_layer_candidates = 0;
 
   // By the contrast copy: the working raster divided by its local mean
   // (contrast.h), and what a finder search sees in it and in its layer.

@@ -13,6 +13,7 @@
 #include "testing/dialogue.h"
 #include "testing/fakes.h"
 #include "testing/forum_pages.h"
+#include "testing/pictures/card_drawing.h"
 #include "testing/pictures/pictures.h"
 #include "walk/forum_site.h"
 
@@ -21,6 +22,23 @@ namespace {
 
 const std::string kList = "/f?kw=%E4%BA%92%E7%B2%89&ie=utf-8&pn=";
 const std::string kPicture = "/forum/w%3D580/sign=";
+const std::string kGroup = "NLP技术交流5群";
+
+// The day the invitation's card says its code is valid until: four days
+// from today, six after its post.
+Date card_day() { return *parse_date(local_date_before(-4)); }
+
+// The group's card, light, as a phone saves it.
+std::string invitation_card() {
+  const Date day = card_day();
+  const std::string line = "该二维码7天内(" + std::to_string(day.month) + "月" +
+                           std::to_string(day.day) + "日前)有效，重新进入将更新";
+  Typeface typeface(Font::noto_sans_cjk);
+  std::mt19937 random(7);
+  const DrawnCard card = draw_card(std::string(invite_prefix) + "AbCdEfGhIjKlMnOp",
+                                   "群聊：" + kGroup, line, CardStyle{}, typeface, random);
+  return encode_jpeg(card.picture, 90);
+}
 
 }  // namespace
 
@@ -56,7 +74,7 @@ void check_offline_run(const ProcessResult& run, char separator) {
 LocalForum::LocalForum()
     : recent_(local_date_before(2)),
       old_(local_date_before(9)),
-      invitation_(encode_jpeg(qr_picture({std::string(invite_prefix) + "AbCdEfGhIjKlMnOp"}))),
+      invitation_(invitation_card()),
       elsewhere_(encode_png(qr_picture({"https://example.com/g/x"}), false)) {}
 
 std::vector<Route> LocalForum::routes() const {
@@ -108,6 +126,8 @@ void LocalForum::check_index(const std::filesystem::path& work_dir,
                      .expiry = local_date_before(-5),
                      .picture = pic_prefix + std::string("sig1.jpg"),
                      .title = "互粉 1",
+                     .group_name = kGroup,
+                     .card_expiry = format_date(card_day()),
                      .forum = "互粉"};
   EXPECT_EQ(index, header + csv_line(index_record(row, written_places())));
 }

@@ -1,6 +1,6 @@
 // The forum that the executable tests walk, served by a FixtureServer on
 // ports 443 and 80 inside a private network: the notice with an
-// announcement; a list page with a recent thread (an invitation JPEG, a PNG
+// announcement; a list page with a recent thread (a group's card, JPEG, a PNG
 // whose code has another address, a missing picture) and an old one; a
 // second list page that asks for verification.
 #pragma once

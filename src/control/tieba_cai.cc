@@ -125,7 +125,7 @@ std::vector<CardText> tieba_cai::read_cards(const PictureOutcome& outcome,
   const std::optional<Date> posted = parse_date(post_date);
   if (cards_failed_ || !posted || !is_calendar_date(*posted)) return {};
   try {
-    return cards_.read(outcome.picture, outcome.codes, *posted, platform_.interrupts);
+    return cards_.read(outcome.raster, outcome.codes, *posted, platform_.interrupts);
   } catch (const Interrupted&) {
     platform_.console.line("");
     platform_.console.line("已跳过：读取二维码卡片上的群名称和有效期（图片照常存档）");

@@ -321,14 +321,13 @@ GreyImage band_for_reading(const GreyImage& raster, const TextBox& band, int cod
 CardReader::CardReader() = default;
 CardReader::~CardReader() = default;
 
-std::vector<CardText> CardReader::read(std::string_view picture, const std::vector<ReadCode>& codes,
+std::vector<CardText> CardReader::read(const GreyImage& raster, const std::vector<ReadCode>& codes,
                                        Date post_date, Interrupts& interrupts) {
   if (codes.empty()) return {};
   if (!chinese_) {
     chinese_ = std::make_unique<Recogniser>(std::string(ocr_chinese));
     english_ = std::make_unique<Recogniser>(std::string(ocr_english));
   }
-  const GreyImage raster = decode_grey(picture);
   std::vector<TextBox> boxes;
   for (const ReadCode& code : codes) {
     if (!code.corners.empty()) boxes.push_back(bounds_of(code));

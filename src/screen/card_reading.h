@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -45,12 +44,12 @@ class CardReader {
   CardReader(const CardReader&) = delete;
   CardReader& operator=(const CardReader&) = delete;
 
-  // One CardText for each of the codes of `picture` (the bytes screened,
-  // the codes where decode_grey() found them), in their order; a code with
-  // no text around it gives an empty one. Loads the recogniser at the first
+  // One CardText for each of the codes of `raster` (decode_grey()'s raster
+  // of the picture, the codes where the screening read them), in their
+  // order; a code with no text around it gives an empty one. Loads the recogniser at the first
   // call. Throws Failure where the models cannot be had or the recogniser
   // fails, Interrupted where a console interrupt comes meanwhile.
-  std::vector<CardText> read(std::string_view picture, const std::vector<ReadCode>& codes,
+  std::vector<CardText> read(const GreyImage& raster, const std::vector<ReadCode>& codes,
                              Date post_date, Interrupts& interrupts);
 
  private:

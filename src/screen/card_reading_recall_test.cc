@@ -111,8 +111,8 @@ Reading read_card(unsigned seed, CardReader& reader) {
   testing::FakeInterrupts interrupts;
   const GreyImage raster = decode_grey(reading.card.body);
   reading.found = invitation_codes_in(raster, interrupts);
-  reading.texts = reader.read(reading.card.body, reading.found, *parse_date(reading.card.post_date),
-                              interrupts);
+  reading.texts =
+      reader.read(raster, reading.found, *parse_date(reading.card.post_date), interrupts);
   return reading;
 }
 
@@ -206,9 +206,10 @@ TEST(CardReadingRecallTest, BareCodesGiveNoNameAndNoDate) {
   testing::FakeInterrupts interrupts;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<ReadCode> codes = invitation_codes_in(decode_grey(c.body), interrupts);
+    const GreyImage raster = decode_grey(c.body);
+    const std::vector<ReadCode> codes = invitation_codes_in(raster, interrupts);
     ASSERT_EQ(codes.size(), c.codes);
-    for (const CardText& text : reader.read(c.body, codes, {2027, 1, 4}, interrupts)) {
+    for (const CardText& text : reader.read(raster, codes, {2027, 1, 4}, interrupts)) {
       EXPECT_EQ(text.group_name, "");
       EXPECT_EQ(text.valid_until, "");
     }

@@ -34,11 +34,14 @@ void screen_into(const ScreeningTools& tools, const std::string& link, const std
   HttpReply reply = tools.http.get(link, picture_options());
   outcome.name = picture_name(tools.random, post_date);
   tools.interrupts.throw_if_pending();
-  const GreyImage image = decode_grey(reply.body);
+  GreyImage image = decode_grey(reply.body);
   tools.interrupts.throw_if_pending();
   outcome.codes = invitation_codes_in(image, tools.interrupts);
   outcome.invitations = texts_of(outcome.codes);
-  if (!outcome.invitations.empty()) outcome.picture = std::move(reply.body);
+  if (!outcome.invitations.empty()) {
+    outcome.picture = std::move(reply.body);
+    outcome.raster = std::move(image);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/http.h"
 #include "platform/interrupt.h"
 #include "platform/random.h"
+#include "screen/decode.h"
 #include "screen/read_code.h"
 
 namespace tieba {
@@ -31,6 +32,9 @@ struct PictureOutcome {
   // The same codes, each with where it lies in the raster that decode_grey()
   // makes of the picture.
   std::vector<ReadCode> codes;
+  // The raster the codes were read in, kept with them for the reading of
+  // their cards.
+  GreyImage raster;
   // The downloaded bytes, kept when there are invitations.
   std::string picture;
   // Set when screening failed: the download, the decoding, or a console

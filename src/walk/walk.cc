@@ -41,12 +41,12 @@ class ForumWalk {
       : tools_(tools), headers_(headers), forum_(forum), picture_step_(picture_step) {}
 
   // False when the page showed no title blocks (the blocked notice).
-  bool walk_page(std::string_view forum, long long page_index);
+  bool walk_page(long long page_index);
   const WalkCounts& counts() const { return counts_; }
 
  private:
   std::string fetch_page(const std::string& url);
-  std::string fetch_list_page(std::string_view forum, long long page_index);
+  std::string fetch_list_page(long long page_index);
   void handle_thread(std::string_view block);
   ThreadOutcome visit_thread(std::string_view block);
   void hand_on(const PictureLink& link);
@@ -71,17 +71,17 @@ std::string ForumWalk::fetch_page(const std::string& url) {
 
 // A list page that cannot be fetched ends the program: its line names the
 // forum as typed, not the percent-encoded address.
-std::string ForumWalk::fetch_list_page(std::string_view forum, long long page_index) {
+std::string ForumWalk::fetch_list_page(long long page_index) {
   try {
-    return fetch_page(list_address(forum, page_index * threads_per_page));
+    return fetch_page(list_address(forum_, page_index * threads_per_page));
   } catch (const HttpError& error) {
-    throw Failure("无法打开贴吧“" + std::string(forum) + "”的第 " + std::to_string(page_index + 1) +
-                  " 页（" + error.reason() + "）");
+    throw Failure("无法打开贴吧“" + forum_ + "”的第 " + std::to_string(page_index + 1) + " 页（" +
+                  error.reason() + "）");
   }
 }
 
-bool ForumWalk::walk_page(std::string_view forum, long long page_index) {
-  const std::string page = fetch_list_page(forum, page_index);
+bool ForumWalk::walk_page(long long page_index) {
+  const std::string page = fetch_list_page(page_index);
   const std::vector<std::string_view> blocks = find_title_blocks(page);
   if (blocks.empty()) {
     print_blocked_notice(tools_.console);
@@ -169,7 +169,7 @@ WalkCounts walk_forum(const WalkTools& tools, const Headers& headers, std::strin
   ForumWalk walk(tools, headers, forum, picture_step);
   constexpr long long last_page = std::numeric_limits<long long>::max() / threads_per_page;
   for (long long page_index = 0; page_index < pages && page_index <= last_page; ++page_index) {
-    if (!walk.walk_page(forum, page_index)) break;
+    if (!walk.walk_page(page_index)) break;
   }
   print_closing(tools.console);
   return walk.counts();

@@ -45,10 +45,6 @@ std::error_code write_file_synced(const std::filesystem::path& path, std::string
   return error;
 }
 
-// Windows offers a program no way to flush a folder's entries: a folder
-// cannot be opened for FlushFileBuffers, and MOVEFILE_WRITE_THROUGH only
-// concerns moves between volumes. The rename stands as the file system
-// records it.
 std::error_code create_folders(const std::filesystem::path& folder) {
   std::error_code ignored;
   if (folder.empty() || std::filesystem::is_directory(folder, ignored)) return {};
@@ -62,6 +58,10 @@ std::error_code create_folders(const std::filesystem::path& folder) {
   return last_error();
 }
 
+// Windows offers a program no way to flush a folder's entries: a folder
+// cannot be opened for FlushFileBuffers, and MOVEFILE_WRITE_THROUGH only
+// concerns moves between volumes. The rename stands as the file system
+// records it.
 std::error_code sync_folder(const std::filesystem::path&) { return {}; }
 
 unsigned long current_process_id() { return static_cast<unsigned long>(GetCurrentProcessId()); }
